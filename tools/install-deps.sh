@@ -1,31 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and benchmarking Quenlet need.
-# Safe to run again: apt-get skips what is already installed.
+# The package names live in tools/deps/*.txt (one or more per line, '#' starts a comment).
+# Safe to run again: only missing packages are installed.
 set -euo pipefail
-
-packages=(
-  # toolchain and build
-  build-essential cmake ninja-build pkg-config
-  # Tcl/Tk 8.6, linked statically, with private headers
-  tcl8.6-dev tk8.6-dev
-  # extensions loaded on demand or linked in
-  itcl3-dev tcl-thread tclx8.4-dev
-  # compression libraries
-  zlib1g-dev liblzma-dev
-  # X libraries that a static Tk needs
-  libx11-dev libxss-dev libxext-dev libxft-dev libfontconfig1-dev libfreetype-dev
-  # tests
-  googletest libgtest-dev libgmock-dev tcl8.6 xvfb xauth
-  python3 zip unzip xz-utils gzip tar coreutils util-linux
-  liblnk-utils binutils-mingw-w64-x86-64
-  # fuzzing and sanitizers
-  clang libclang-rt-14-dev
-)
+cd "$(dirname "$0")"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps.sh must run as root (it calls apt-get)" >&2
   exit 1
 fi
+
+mapfile -t packages < <(sed -e 's/#.*//' deps/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
