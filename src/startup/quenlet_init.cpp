@@ -2,6 +2,9 @@
 // Subsystems that are not built yet are left out (QUENLET_WITH_* comes from the build).
 #include "startup/quenlet_init.h"
 
+#include "startup/runtime_commands.h"
+#include "startup/tclx_system.h"
+
 #ifdef QUENLET_WITH_BALEVFS
 #include "balevfs/balevfs.h"
 #endif
@@ -11,12 +14,20 @@
 #ifdef QUENLET_WITH_ZVFS
 #include "zvfs/zvfs.h"
 #endif
+#ifdef QUENLET_WITH_WINDOWS
+#include "windows/windows_commands.h"
+#endif
 
-extern "C" int Quenlet_Init([[maybe_unused]] Tcl_Interp* interp) {
+extern "C" int Quenlet_Init(Tcl_Interp* interp) {
 #ifdef QUENLET_WITH_BALEVFS
     if (Balevfs_Init(interp) != TCL_OK) return TCL_ERROR;
 #endif
-    Tcl_StaticPackage(nullptr, "quenlet", Quenlet_Init, nullptr);
+    Tcl_StaticPackage(interp, "quenlet", Quenlet_Init, nullptr);
+    quenlet::RegisterRuntimeCommands(interp);
+#ifdef QUENLET_WITH_WINDOWS
+    WindowsCommands_Register(interp);
+#endif
+    quenlet::RegisterTclxSystem(interp);
 #ifdef QUENLET_WITH_COMMANDS
     ZlibCommand_Register(interp);
 #endif

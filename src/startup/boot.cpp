@@ -1,0 +1,119 @@
+// Quenlet_AppInit and Quenlet_Panic.
+#include "startup/boot.h"
+
+#include <tk.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/tcl_ref.h"
+#include "startup/platform.h"
+#include "startup/quenlet_init.h"
+#include "startup/tk_shims.h"
+
+#ifdef QUENLET_WITH_BALEVFS
+#include "balevfs/balevfs.h"
+#endif
+
+namespace {
+
+constexpr const char* kMountPoint = "/quenletvfs";
+constexpr const char* kInfoArray = "::quenlet::info";
+constexpr const char* kWrappedFlag = "::quenlet::wrapped";
+constexpr const char* kBootScript = "/quenletvfs/boot.tcl";
+constexpr const char* kMainScript = "/quenletvfs/main.tcl";
+constexpr const char* kSplashScript = "/quenletvfs/splash.tcl";
+
+// The mount stopped right after the member splash.tcl; a second call reads the rest.
+constexpr int kStoppedAfterSplash = 0xFFFFFF;
+
+struct LibraryVariable {
+    const char* name;
+    const char* value;
+};
+
+constexpr std::array<LibraryVariable, 5> kLibraryVariables = {{
+    {"TCLLIBPATH", "/quenletvfs/lib/tcl"},
+    {"TCL_LIBRARY", "/quenletvfs/lib/tcl"},
+    {"TK_LIBRARY", "/quenletvfs/lib/tk"},
+    {"ITCL_LIBRARY", "/quenletvfs/lib/itcl"},
+    {"TILE_LIBRARY", "/quenletvfs/lib/tile"},
+}};
+
+[[noreturn]] void FatalFromInterp(Tcl_Interp* interp) {
+    quenlet::platform::FatalErrorBox(Tcl_GetStringResult(interp));
+}
+
+int MountOwnArchive(Tcl_Interp* interp, Tcl_Obj* infoArray) {
+#ifdef QUENLET_WITH_BALEVFS
+    return Balevfs_Mount(interp, Tcl_GetNameOfExecutable(), kMountPoint, infoArray);
+#else
+    (void)infoArray;
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("this runtime was built without the bale archive reader", -1));
+    return TCL_ERROR;
+#endif
+}
+
+// Wrapped means: the flag exists, holds an integer, and that integer is not 0.
+bool IsWrapped(Tcl_Interp* interp) {
+    Tcl_Obj* flag = Tcl_GetVar2Ex(interp, kWrappedFlag, nullptr, TCL_GLOBAL_ONLY);
+    int value = 0;
+    if (flag == nullptr || Tcl_GetIntFromObj(nullptr, flag, &value) != TCL_OK) return false;
+    return value != 0;
+}
+
+// Runs one initialisation routine and registers it as a static package.
+bool InitPackage(Tcl_Interp* interp, const char* name, Tcl_PackageInitProc* init) {
+    if (init(interp) != TCL_OK) return false;
+    Tcl_StaticPackage(interp, name, init, nullptr);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
+    Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(), TCL_GLOBAL_ONLY);
+
+    if (Quenlet_Init(interp) != TCL_OK) FatalFromInterp(interp);
+
+    quenlet::ObjRef infoArray(Tcl_NewStringObj(kInfoArray, -1));
+    const int mounted = MountOwnArchive(interp, infoArray.get());
+    if (mounted == TCL_ERROR) FatalFromInterp(interp);
+
+    for (const LibraryVariable& variable : kLibraryVariables) {
+        Tcl_SetVar2(interp, "env", variable.name, variable.value, TCL_GLOBAL_ONLY);
+    }
+    if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
+    // Tcl's registry package exists only on Windows; there it is initialised here.
+
+    if (!InitPackage(interp, "tk", Tk_Init)) return TCL_ERROR;
+    if (!InitPackage(interp, "tile", Tile_Init)) return TCL_ERROR;
+    if (!InitPackage(interp, "tkpng", Tkpng_Init)) return TCL_ERROR;
+
+    // boot.tcl may be missing or fail; neither stops the boot.
+    Tcl_EvalFile(interp, kBootScript);
+    Tcl_ResetResult(interp);
+
+    if (IsWrapped(interp)) {
+        Tcl_SetStartupScript(Tcl_NewStringObj(kMainScript, -1), nullptr);
+        if (mounted == kStoppedAfterSplash) {
+            quenlet::ObjRef splash(Tcl_NewStringObj(kSplashScript, -1));
+            Tcl_FSEvalFile(interp, splash.get());
+            MountOwnArchive(interp, nullptr);
+            Tcl_ResetResult(interp);
+        }
+    }
+
+    if (Tk_CreateConsoleWindow(interp) != TCL_OK) FatalFromInterp(interp);
+    return TCL_OK;
+}
+
+extern "C" void Quenlet_Panic(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    quenlet::platform::FatalErrorBox(text);
+}

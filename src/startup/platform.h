@@ -1,0 +1,21 @@
+// What the boot needs from the operating system: the process's arguments and the
+// fatal-error box. One implementation per platform.
+#pragma once
+
+#include <tcl.h>
+
+namespace quenlet::platform {
+
+// Remembers the argument vector the process was started with (before Tk's main routine
+// consumes parts of it).
+void SaveProcessArguments(int argc, char** argv);
+
+// The script-visible arguments after the program name, as a new Tcl list of the same
+// characters the user passed.
+Tcl_Obj* ProcessArgumentList();
+
+// Shows "Fatal Error" with the text to the user and ends the process with status 1, with
+// no clean-up and no further scripts. Must work without the archive and without Tk.
+[[noreturn]] void FatalErrorBox(const char* text);
+
+}  // namespace quenlet::platform

@@ -1,0 +1,130 @@
+// quenlet::librarypath and the loader commands. Each loader runs its initialisation
+// routines in order and registers each as a static package once it has succeeded, so
+// further interpreters can bring the same package in with "load {} name".
+#include "startup/runtime_commands.h"
+
+#include <tclInt.h>
+#include <tk.h>
+
+#include <array>
+#include <span>
+
+#include "common/tcl_ref.h"
+#include "startup/shared_extension.h"
+#include "startup/tk_shims.h"
+
+#ifdef QUENLET_WITH_STOWAGE
+#include "stowage/stowage.h"
+#endif
+
+#ifndef QUENLET_SYSTEM_ITCL_LIBRARY
+#define QUENLET_SYSTEM_ITCL_LIBRARY ""
+#endif
+#ifndef QUENLET_SYSTEM_THREAD_LIBRARY
+#define QUENLET_SYSTEM_THREAD_LIBRARY ""
+#endif
+
+namespace quenlet {
+
+namespace {
+
+// Where the shared libraries of Itcl and Thread are looked for: first inside the
+// runtime's own archive, then where the build machine's system had them (for quenletsh
+// and an unwrapped development build).
+constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/libitcl3.4.so",
+                                                       QUENLET_SYSTEM_ITCL_LIBRARY};
+constexpr std::array<const char*, 2> kThreadLibraries = {"/quenletvfs/lib/thread/libthread2.8.8.so",
+                                                         QUENLET_SYSTEM_THREAD_LIBRARY};
+
+// One step of a loader: the routine, or where to load it from, and its static package name.
+struct InitStep {
+    const char* package;
+    Tcl_PackageInitProc* linkedInit;          // routine linked into the runtime, or
+    std::span<const char* const> libraries;  // shared libraries that hold it
+    const char* symbol;                      // under this name
+};
+
+int RunSteps(Tcl_Interp* interp, std::span<const InitStep> steps) {
+    for (const InitStep& step : steps) {
+        Tcl_PackageInitProc* init = step.linkedInit;
+        if (init == nullptr) {
+            init = LoadExtensionInit(interp, step.libraries, step.symbol);
+            if (init == nullptr) return TCL_ERROR;
+        }
+        if (init(interp) != TCL_OK) return TCL_ERROR;
+        Tcl_StaticPackage(interp, step.package, init, nullptr);
+    }
+    return TCL_OK;
+}
+
+#ifndef QUENLET_WITH_STOWAGE
+extern "C" int StowageMissing(Tcl_Interp* interp) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("the stowage package is not built into this runtime", -1));
+    return TCL_ERROR;
+}
+#endif
+
+int LibraryPathCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    if (objc < 2) {
+        Tcl_SetObjResult(interp, TclGetLibraryPath());
+        return TCL_OK;
+    }
+    TclSetLibraryPath(Tcl_NewListObj(1, &objv[1]));
+    // Look the system encoding up again, now on the new path.
+    TclpSetInitialEncodings();
+    Tcl_Obj* argv0 = Tcl_GetVar2Ex(interp, "argv0", nullptr, TCL_GLOBAL_ONLY);
+    Tcl_FindExecutable(argv0 != nullptr ? Tcl_GetString(argv0) : nullptr);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int LoadTkCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+    static constexpr std::array<InitStep, 3> steps = {{
+        {"tk", Tk_Init, {}, nullptr},
+        {"tile", Tile_Init, {}, nullptr},
+        {"tkpng", Tkpng_Init, {}, nullptr},
+    }};
+    return RunSteps(interp, steps);
+}
+
+int LoadItclCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+    const std::array<InitStep, 1> steps = {{{"Itcl", nullptr, kItclLibraries, "Itcl_Init"}}};
+    return RunSteps(interp, steps);
+}
+
+int LoadThreadCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+    const std::array<InitStep, 1> steps = {{{"thread", nullptr, kThreadLibraries, "Thread_Init"}}};
+    return RunSteps(interp, steps);
+}
+
+int LoadStowageCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+#ifdef QUENLET_WITH_STOWAGE
+    static constexpr std::array<InitStep, 1> steps = {{{"stowage", Stowage_Init, {}, nullptr}}};
+    return RunSteps(interp, steps);
+#else
+    return StowageMissing(interp);
+#endif
+}
+
+struct CommandEntry {
+    const char* name;
+    Tcl_ObjCmdProc* proc;
+};
+
+constexpr std::array<CommandEntry, 5> kCommands = {{
+    {"quenlet::librarypath", LibraryPathCmd},
+    {"quenlet::loadTk", LoadTkCmd},
+    {"quenlet::loadItcl", LoadItclCmd},
+    {"quenlet::loadThread", LoadThreadCmd},
+    {"quenlet::loadStowage", LoadStowageCmd},
+}};
+
+}  // namespace
+
+void RegisterRuntimeCommands(Tcl_Interp* interp) {
+    for (const CommandEntry& command : kCommands) {
+        Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr);
+    }
+}
+
+}  // namespace quenlet

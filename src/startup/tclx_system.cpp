@@ -1,0 +1,51 @@
+// TclX's "system": joins its arguments as concat does, runs the text through TclX's
+// platform routine, waits for the process and returns its exit code.
+#include "startup/tclx_system.h"
+
+#include <tclInt.h>
+
+#include "common/tcl_ref.h"
+
+// TclX's platform layer (libtclx), compiled against Tcl's stub table.
+extern "C" int TclXOSsystem(Tcl_Interp* interp, const char* command, int* exitCode);
+
+namespace quenlet {
+
+namespace {
+
+// libtclx calls Tcl through the stub table pointers; with Tcl linked statically nobody
+// else fills them in, so point them at this Tcl's own tables.
+void EnsureStubTables(Tcl_Interp* interp) {
+    if (tclStubsPtr == nullptr) tclStubsPtr = reinterpret_cast<Interp*>(interp)->stubTable;
+    if (tclIntStubsPtr == nullptr && tclStubsPtr->hooks != nullptr) {
+        tclIntStubsPtr = tclStubsPtr->hooks->tclIntStubs;
+    }
+}
+
+int SystemCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    if (objc < 2) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("wrong # args: %s cmdstr1 ?cmdstr2...?", Tcl_GetString(objv[0])));
+        return TCL_ERROR;
+    }
+    ObjRef command(Tcl_ConcatObj(objc - 1, objv + 1));
+    int exitCode = 0;
+    EnsureStubTables(interp);
+    if (TclXOSsystem(interp, Tcl_GetString(command.get()), &exitCode) != TCL_OK) return TCL_ERROR;
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(exitCode));
+    return TCL_OK;
+}
+
+bool CommandExists(Tcl_Interp* interp, const char* name) {
+    Tcl_CmdInfo info;
+    return Tcl_GetCommandInfo(interp, name, &info) != 0;
+}
+
+}  // namespace
+
+void RegisterTclxSystem(Tcl_Interp* interp) {
+    // An unqualified lookup finds the command in the current namespace or the global one.
+    if (!CommandExists(interp, "system")) Tcl_CreateObjCommand(interp, "system", SystemCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "tclx_system", SystemCmd, nullptr, nullptr);
+}
+
+}  // namespace quenlet
