@@ -111,6 +111,7 @@ void Init(Context& ctx, BlockCompressor compress) {
 }
 
 void Update(Context& ctx, std::span<const std::uint8_t> data) {
+    if (data.empty()) return;
     std::size_t used = static_cast<std::size_t>(ctx.byteCount % 64);
     ctx.byteCount += data.size();
     if (used != 0) {
