@@ -35,16 +35,27 @@ struct Request {
 
 int Usage(Tcl_Interp* interp, Tcl_Obj* commandWord) {
     const std::string cmd = Tcl_GetString(commandWord);
-    const std::string text = "wrong # args: should be either:\n"
-                             "  " + cmd + " ?-log2base log2base? -string string\n"
-                             " or\n"
-                             "  " + cmd + " ?-log2base log2base? ?-copychan chanID? -chan chanID\n"
-                             " or\n"
-                             "  " + cmd + " -init (returns descriptor)\n"
-                             "  " + cmd + " -update descriptor ?-maxbytes n? ?-copychan chanID? -chan chanID\n"
-                             "    (any number of -update calls, returns number of bytes read)\n"
-                             "  " + cmd + " ?-log2base log2base? -final descriptor\n"
-                             " The default log2base is 4 (hex)";
+    const std::string text =
+        "wrong # args: should be either:\n"
+        "  " +
+        cmd +
+        " ?-log2base log2base? -string string\n"
+        " or\n"
+        "  " +
+        cmd +
+        " ?-log2base log2base? ?-copychan chanID? -chan chanID\n"
+        " or\n"
+        "  " +
+        cmd +
+        " -init (returns descriptor)\n"
+        "  " +
+        cmd +
+        " -update descriptor ?-maxbytes n? ?-copychan chanID? -chan chanID\n"
+        "    (any number of -update calls, returns number of bytes read)\n"
+        "  " +
+        cmd +
+        " ?-log2base log2base? -final descriptor\n"
+        " The default log2base is 4 (hex)";
     Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
     return TCL_ERROR;
 }
@@ -126,8 +137,8 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
 
 int ChannelFailure(Tcl_Interp* interp, Tcl_Obj* commandWord, Tcl_Channel chan) {
     Tcl_ResetResult(interp);
-    Tcl_AppendResult(interp, Tcl_GetString(commandWord), ": ", Tcl_GetChannelName(chan), Tcl_PosixError(interp),
-                     nullptr);
+    Tcl_AppendResult(interp, Tcl_GetString(commandWord), ": ", Tcl_GetChannelName(chan),
+                     Tcl_PosixError(interp), nullptr);
     return TCL_ERROR;
 }
 
