@@ -2,28 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "memory_source.h"
 #include "zip_bytes.h"
 
 using namespace quenlet::zvfs;
 using zvfs_test::ByteWriter;
+using zvfs_test::MemorySource;
 
 namespace {
-
-class MemorySource : public ByteSource {
-public:
-    explicit MemorySource(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    bool ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
-        if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
-        std::memcpy(out.data(), bytes_.data() + offset, out.size());
-        return true;
-    }
-
-private:
-    std::vector<std::byte> bytes_;
-};
 
 // An archive without member data: `prefix` bytes, a central directory with
 // the given records, and an end record.
