@@ -37,29 +37,24 @@ void ApplyZip64(ByteSource& source, EndRecord& end) {
     }
 }
 
-std::optional<EndRecord> LocateEndRecord(ByteSource& source) {
+}  // namespace
+
+bool FindZipEnd(ByteSource& source, EndRecord& end) {
     const std::uint64_t size = source.Size();
     const std::uint64_t tailLength = std::min<std::uint64_t>(size, kEndSearchSpan);
     const auto tail = ReadBlock(source, size - tailLength, tailLength);
-    if (!tail) return std::nullopt;
+    if (!tail) return false;
     const auto at = FindEndRecord(*tail, size);
-    if (!at) return std::nullopt;
-    EndRecord end = ParseEndRecord(*tail, *at, size - tailLength);
+    if (!at) return false;
+    end = ParseEndRecord(*tail, *at, size - tailLength);
     ApplyZip64(source, end);
-    return end;
+    return true;
 }
 
-}  // namespace
-
-bool ReadZipDirectory(ByteSource& source, ZipDirectory& directory, std::string& error) {
-    const auto end = LocateEndRecord(source);
-    if (!end) {
-        error = kBadEndRecord;
-        return false;
-    }
+bool ReadCentralDirectory(ByteSource& source, const EndRecord& endRecord, ZipDirectory& directory) {
+    const EndRecord* end = &endRecord;
     // The directory ends where the (ZIP64) end record begins; its start is
     // found from its size, which also copes with data prepended to the file.
-    error = kBadCentralRecord;
     if (end->directorySize > end->directoryEnd) return false;
     const auto block = ReadBlock(source, end->directoryEnd - end->directorySize, end->directorySize);
     if (!block) return false;
@@ -85,6 +80,19 @@ bool ReadZipDirectory(ByteSource& source, ZipDirectory& directory, std::string& 
         member.uncompressedSize = header->uncompressedSize;
         member.localHeaderOffset = header->localHeaderOffset;
         rest = rest.subspan(header->recordSize);
+    }
+    return true;
+}
+
+bool ReadZipDirectory(ByteSource& source, ZipDirectory& directory, std::string& error) {
+    EndRecord end;
+    if (!FindZipEnd(source, end)) {
+        error = kBadEndRecord;
+        return false;
+    }
+    if (!ReadCentralDirectory(source, end, directory)) {
+        error = kBadCentralRecord;
+        return false;
     }
     error.clear();
     return true;

@@ -38,8 +38,19 @@ struct ZipDirectory {
 inline constexpr const char* kBadEndRecord = "bad end of central directory record";
 inline constexpr const char* kBadCentralRecord = "bad central file record";
 
-// Reads the directory. On failure returns false and sets `error` to one of the
-// two messages above.
+struct EndRecord;
+
+// Finds the end-of-central-directory record (searched backwards over the last
+// 65,557 bytes) and applies the ZIP64 end record when a locator precedes it.
+// False when there is none.
+bool FindZipEnd(ByteSource& source, EndRecord& end);
+
+// Reads the records of the central directory that `end` describes. False when
+// the directory lies outside the file or a record is bad or cut short.
+bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory);
+
+// Both steps. On failure returns false and sets `error` to one of the two
+// messages above.
 bool ReadZipDirectory(ByteSource& source, ZipDirectory& directory, std::string& error);
 
 }  // namespace quenlet::zvfs

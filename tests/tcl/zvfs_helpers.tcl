@@ -62,9 +62,13 @@ proc zvfstest::files {dir {prefix {}}} {
     return [lsort $out]
 }
 
-# Unmounts everything mounted under /zvfs-test, ignoring errors.
+# Unmounts everything mounted under /zvfs-test.
 proc zvfstest::unmountAll {} {
-    catch {zvfs::unmount /zvfs-test/*}
+    foreach point [file volumes] {
+        if {[string match /zvfs-test/* $point]} {
+            catch {zvfs::unmount $point}
+        }
+    }
 }
 
 proc zvfstest::cleanup {} {
