@@ -1,10 +1,13 @@
 // Stowage_Init: the commands and packages of the writer package, in their registration order.
 #include "stowage/stowage.h"
 
+#include "commands/sha1_command.h"
+
 
 extern "C" int Stowage_Init(Tcl_Interp* interp) {
 
     // 1. sha1
+    Sha1Command_Register(interp);
 
     // 2. tar writer: stowage::tar::addfile, package "stowage::tar" 0.1
 
