@@ -67,15 +67,19 @@ proc ::stowage::balefile::startFromCore {chan hostFile offset headers args} {
     }
     set handle [create $chan {*}$args]
     variable state
-    set host [open $hostFile rb]
     try {
-        fconfigure $chan -translation binary
-        set copied [fcopy $host $chan -size $offset]
-    } finally {
-        close $host
-    }
-    if {$copied != $offset} {
-        return -code error "\"$hostFile\" holds only $copied of the $offset core bytes"
+        set host [open $hostFile rb]
+        try {
+            set copied [fcopy $host $chan -size $offset]
+        } finally {
+            close $host
+        }
+        if {$copied != $offset} {
+            return -code error "\"$hostFile\" holds only $copied of the $offset core bytes"
+        }
+    } on error {message options} {
+        unset state($handle)
+        return -options $options $message
     }
     flush $chan
     set ::stowage::${handle}:info(headers) $headers
