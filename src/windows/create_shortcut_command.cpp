@@ -10,7 +10,7 @@ namespace quenlet::windows {
 namespace {
 
 enum Option { kArguments, kDescription, kIcon, kObjectPath, kShowCommand, kWorkingDirectory };
-const char* const kOptions[] = {"-arguments",   "-description", "-icon", "-objectpath",
+const char* const kOptions[] = {"-arguments",   "-description",      "-icon", "-objectpath",
                                 "-showcommand", "-workingdirectory", nullptr};
 
 // Words of -showcommand and the show commands they stand for (SW_HIDE,

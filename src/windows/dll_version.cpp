@@ -11,7 +11,9 @@ namespace {
 // Room for 111 characters and the NUL of the text's work buffer.
 constexpr std::size_t kVersionTextMax = 111;
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // atoi over a piece that is not NUL-terminated; saturates instead of overflowing.
 int LeadingNumber(std::string_view piece) {

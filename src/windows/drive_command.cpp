@@ -25,7 +25,8 @@ std::string RootPath(Tcl_Obj* drive) {
 int ListDrives(Tcl_Interp* interp) {
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (const std::string& drive : platform::DriveStrings()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(drive.data(), static_cast<int>(drive.size())));
+        Tcl_ListObjAppendElement(nullptr, list,
+                                 Tcl_NewStringObj(drive.data(), static_cast<int>(drive.size())));
     }
     Tcl_SetObjResult(interp, list);
     return TCL_OK;

@@ -21,9 +21,11 @@ int GetFolderCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         Tcl_WrongNumArgs(interp, 1, objv, "dirType");
         return TCL_ERROR;
     }
-    const FolderWord* table = shellVersion >= kShellVersion5 ? kFolderWords.data() : kOldShellFolderWords.data();
+    const FolderWord* table =
+        shellVersion >= kShellVersion5 ? kFolderWords.data() : kOldShellFolderWords.data();
     int index = 0;
-    if (Tcl_GetIndexFromObjStruct(interp, objv[1], table, sizeof(FolderWord), "option", 0, &index) != TCL_OK) {
+    if (Tcl_GetIndexFromObjStruct(interp, objv[1], table, sizeof(FolderWord), "option", 0, &index) !=
+        TCL_OK) {
         return TCL_ERROR;
     }
     std::string path = platform::SpecialFolderPath(table[index].csidl).value_or(std::string());

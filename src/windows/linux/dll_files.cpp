@@ -57,7 +57,9 @@ std::optional<std::vector<std::byte>> ReadImage(const std::string& path) {
 
 }  // namespace
 
-std::optional<DllVersionInfo> CallDllGetVersion(const std::string&) { return std::nullopt; }
+std::optional<DllVersionInfo> CallDllGetVersion(const std::string&) {
+    return std::nullopt;
+}
 
 std::optional<std::string> FileVersionString(const std::string& dllName) {
     // The name is ANSI text; the file system wants UTF-8.

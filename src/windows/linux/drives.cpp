@@ -31,7 +31,8 @@ std::optional<char> SysfsFlag(const std::string& path) {
 
 linux_layer::DeviceFacts DeviceFactsOf(const MountEntry& entry) {
     linux_layer::DeviceFacts facts;
-    const std::string dir = "/sys/dev/block/" + std::to_string(entry.major) + ":" + std::to_string(entry.minor);
+    const std::string dir =
+        "/sys/dev/block/" + std::to_string(entry.major) + ":" + std::to_string(entry.minor);
     if (!IsDirectory(dir)) return facts;
     facts.blockDevice = true;
     // A partition has no removable flag of its own; its disk has.

@@ -54,31 +54,31 @@ struct FolderMapping {
 };
 
 constexpr FolderMapping kFolderMap[] = {
-    {0, Source::UserDir, "DESKTOP", "Desktop", ""},                       // DESKTOP
-    {2, Source::BaseDir, "XDG_DATA_HOME", ".local/share", "/applications"},  // PROGRAMS
-    {5, Source::UserDir, "DOCUMENTS", "Documents", ""},                   // PERSONAL
-    {7, Source::BaseDir, "XDG_CONFIG_HOME", ".config", "/autostart"},    // STARTUP
+    {0, Source::UserDir, "DESKTOP", "Desktop", ""},                           // DESKTOP
+    {2, Source::BaseDir, "XDG_DATA_HOME", ".local/share", "/applications"},   // PROGRAMS
+    {5, Source::UserDir, "DOCUMENTS", "Documents", ""},                       // PERSONAL
+    {7, Source::BaseDir, "XDG_CONFIG_HOME", ".config", "/autostart"},         // STARTUP
     {11, Source::BaseDir, "XDG_DATA_HOME", ".local/share", "/applications"},  // STARTMENU
-    {12, Source::UserDir, "DOCUMENTS", "Documents", ""},                  // MYDOCUMENTS
-    {13, Source::UserDir, "MUSIC", "Music", ""},                          // MYMUSIC
-    {14, Source::UserDir, "VIDEOS", "Videos", ""},                        // MYVIDEO
-    {16, Source::UserDir, "DESKTOP", "Desktop", ""},                      // DESKTOPDIRECTORY
-    {20, Source::Fixed, "/usr/share/fonts", "", ""},                      // FONTS
-    {21, Source::UserDir, "TEMPLATES", "Templates", ""},                  // TEMPLATES
-    {22, Source::Fixed, "/usr/share/applications", "", ""},               // COMMON_STARTMENU
-    {23, Source::Fixed, "/usr/share/applications", "", ""},               // COMMON_PROGRAMS
-    {24, Source::Fixed, "/etc/xdg/autostart", "", ""},                    // COMMON_STARTUP
-    {26, Source::BaseDir, "XDG_CONFIG_HOME", ".config", ""},              // APPDATA
-    {28, Source::BaseDir, "XDG_DATA_HOME", ".local/share", ""},           // LOCAL_APPDATA
-    {32, Source::BaseDir, "XDG_CACHE_HOME", ".cache", ""},                // INTERNET_CACHE
-    {35, Source::Fixed, "/var/lib", "", ""},                              // COMMON_APPDATA
-    {36, Source::Fixed, "/usr", "", ""},                                  // WINDOWS
-    {37, Source::Fixed, "/usr/lib", "", ""},                              // SYSTEM
-    {38, Source::Fixed, "/opt", "", ""},                                  // PROGRAM_FILES
-    {39, Source::UserDir, "PICTURES", "Pictures", ""},                    // MYPICTURES
-    {40, Source::Home, "", "", ""},                                       // PROFILE
-    {42, Source::Fixed, "/opt", "", ""},                                  // PROGRAM_FILESX86
-    {56, Source::Fixed, "/usr/share/themes", "", ""},                     // RESOURCES
+    {12, Source::UserDir, "DOCUMENTS", "Documents", ""},                      // MYDOCUMENTS
+    {13, Source::UserDir, "MUSIC", "Music", ""},                              // MYMUSIC
+    {14, Source::UserDir, "VIDEOS", "Videos", ""},                            // MYVIDEO
+    {16, Source::UserDir, "DESKTOP", "Desktop", ""},                          // DESKTOPDIRECTORY
+    {20, Source::Fixed, "/usr/share/fonts", "", ""},                          // FONTS
+    {21, Source::UserDir, "TEMPLATES", "Templates", ""},                      // TEMPLATES
+    {22, Source::Fixed, "/usr/share/applications", "", ""},                   // COMMON_STARTMENU
+    {23, Source::Fixed, "/usr/share/applications", "", ""},                   // COMMON_PROGRAMS
+    {24, Source::Fixed, "/etc/xdg/autostart", "", ""},                        // COMMON_STARTUP
+    {26, Source::BaseDir, "XDG_CONFIG_HOME", ".config", ""},                  // APPDATA
+    {28, Source::BaseDir, "XDG_DATA_HOME", ".local/share", ""},               // LOCAL_APPDATA
+    {32, Source::BaseDir, "XDG_CACHE_HOME", ".cache", ""},                    // INTERNET_CACHE
+    {35, Source::Fixed, "/var/lib", "", ""},                                  // COMMON_APPDATA
+    {36, Source::Fixed, "/usr", "", ""},                                      // WINDOWS
+    {37, Source::Fixed, "/usr/lib", "", ""},                                  // SYSTEM
+    {38, Source::Fixed, "/opt", "", ""},                                      // PROGRAM_FILES
+    {39, Source::UserDir, "PICTURES", "Pictures", ""},                        // MYPICTURES
+    {40, Source::Home, "", "", ""},                                           // PROFILE
+    {42, Source::Fixed, "/opt", "", ""},                                      // PROGRAM_FILESX86
+    {56, Source::Fixed, "/usr/share/themes", "", ""},                         // RESOURCES
 };
 
 std::string HomeDirectory() {

@@ -8,18 +8,18 @@ namespace quenlet::windows::linux_layer {
 namespace {
 
 constexpr std::array<std::string_view, 22> kPseudoTypes = {
-    "proc",     "sysfs",   "devtmpfs", "devpts",     "cgroup",   "cgroup2",    "securityfs", "debugfs",
-    "tracefs",  "mqueue",  "hugetlbfs", "pstore",    "bpf",      "configfs",   "fusectl",    "binfmt_misc",
-    "autofs",   "nsfs",    "rpc_pipefs", "efivarfs", "selinuxfs", "fuse.portal"};
+    "proc",    "sysfs",  "devtmpfs",   "devpts",   "cgroup",    "cgroup2",    "securityfs", "debugfs",
+    "tracefs", "mqueue", "hugetlbfs",  "pstore",   "bpf",       "configfs",   "fusectl",    "binfmt_misc",
+    "autofs",  "nsfs",   "rpc_pipefs", "efivarfs", "selinuxfs", "fuse.portal"};
 
 constexpr std::array<std::string_view, 18> kRemoteTypes = {
-    "nfs",  "nfs4",      "cifs",   "smb3",     "smbfs",      "ncpfs",          "afs",       "ceph", "9p",
-    "glusterfs", "lustre", "davfs", "fuse.sshfs", "sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.s3fs",
-    "fuse.rclone"};
+    "nfs",        "nfs4",  "cifs",        "smb3",           "smbfs",     "ncpfs",
+    "afs",        "ceph",  "9p",          "glusterfs",      "lustre",    "davfs",
+    "fuse.sshfs", "sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.s3fs", "fuse.rclone"};
 
 constexpr std::array<std::string_view, 16> kLocalDiskTypes = {
-    "ext2", "ext3", "ext4",  "xfs",     "btrfs",  "zfs",   "f2fs",    "vfat",
-    "exfat", "ntfs", "ntfs3", "jfs",    "reiserfs", "overlay", "fuseblk", "hfsplus"};
+    "ext2",  "ext3", "ext4",  "xfs", "btrfs",    "zfs",     "f2fs",    "vfat",
+    "exfat", "ntfs", "ntfs3", "jfs", "reiserfs", "overlay", "fuseblk", "hfsplus"};
 
 constexpr unsigned kScsiCdromMajor = 11;
 
@@ -100,7 +100,8 @@ std::optional<MountEntry> ParseMountInfoLine(std::string_view line) {
 
 bool IsPseudoMount(const MountEntry& entry) {
     if (Contains(kPseudoTypes, entry.fsType)) return true;
-    return Below(entry.mountPoint, "/proc") || Below(entry.mountPoint, "/sys") || Below(entry.mountPoint, "/dev");
+    return Below(entry.mountPoint, "/proc") || Below(entry.mountPoint, "/sys") ||
+           Below(entry.mountPoint, "/dev");
 }
 
 DriveType ClassifyMount(const MountEntry& entry, DeviceFacts device) {

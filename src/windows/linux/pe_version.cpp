@@ -42,7 +42,8 @@ struct Section {
 };
 
 // The file bytes of the section that holds rva, from rva to the end of its raw data.
-std::optional<std::span<const std::byte>> BytesAtRva(const Reader& image, const std::vector<Section>& sections,
+std::optional<std::span<const std::byte>> BytesAtRva(const Reader& image,
+                                                     const std::vector<Section>& sections,
                                                      std::uint32_t rva) {
     for (const Section& s : sections) {
         if (rva < s.virtualAddress) continue;
@@ -138,7 +139,9 @@ struct VersionBlock {
     std::size_t end = 0;
 };
 
-std::size_t Align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+std::size_t Align4(std::size_t offset) {
+    return (offset + 3) & ~std::size_t{3};
+}
 
 std::optional<VersionBlock> ReadBlock(const Reader& tree, std::size_t offset) {
     auto length = tree.U16(offset);
@@ -173,7 +176,8 @@ bool SameKey(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::optional<VersionBlock> FindChild(const Reader& tree, const VersionBlock& parent, std::u16string_view key) {
+std::optional<VersionBlock> FindChild(const Reader& tree, const VersionBlock& parent,
+                                      std::u16string_view key) {
     std::size_t at = parent.childrenStart;
     while (at < parent.end) {
         auto child = ReadBlock(tree, at);
@@ -217,8 +221,8 @@ std::optional<std::span<const std::byte>> FindVersionResource(std::span<const st
     return data->first(*dataSize);
 }
 
-std::optional<std::u16string> FindVersionString(std::span<const std::byte> versionInfo, std::u16string_view table,
-                                                std::u16string_view key) {
+std::optional<std::u16string> FindVersionString(std::span<const std::byte> versionInfo,
+                                                std::u16string_view table, std::u16string_view key) {
     const Reader tree{versionInfo};
     auto root = ReadBlock(tree, 0);
     if (!root || root->key != u"VS_VERSION_INFO") return std::nullopt;

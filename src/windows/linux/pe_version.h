@@ -17,8 +17,8 @@ std::optional<std::span<const std::byte>> FindVersionResource(std::span<const st
 
 // The text of \StringFileInfo\<table>\<key> in a VS_VERSIONINFO block, up to its NUL.
 // Keys compare without regard to ASCII case. Nothing when a level is missing.
-std::optional<std::u16string> FindVersionString(std::span<const std::byte> versionInfo, std::u16string_view table,
-                                                std::u16string_view key);
+std::optional<std::u16string> FindVersionString(std::span<const std::byte> versionInfo,
+                                                std::u16string_view table, std::u16string_view key);
 
 // "\StringFileInfo\040904E4\FileVersion" of a PE image.
 std::optional<std::u16string> PeFileVersion(std::span<const std::byte> image);

@@ -83,9 +83,13 @@ private:
 
 namespace platform {
 
-std::unique_ptr<ShellLink> CreateShellLink(LinkInterface which) { return std::make_unique<LinuxShellLink>(which); }
+std::unique_ptr<ShellLink> CreateShellLink(LinkInterface which) {
+    return std::make_unique<LinuxShellLink>(which);
+}
 
-std::u16string AnsiToUtf16(std::string_view ansi) { return linux_layer::Cp1252ToUtf16(ansi); }
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    return linux_layer::Cp1252ToUtf16(ansi);
+}
 
 }  // namespace platform
 }  // namespace quenlet::windows

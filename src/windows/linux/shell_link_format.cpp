@@ -56,12 +56,12 @@ void WriteHeader(ByteWriter& out, const ShellLinkFields& f) {
     out.U32(kHeaderSize);
     for (std::uint8_t b : kLinkClsid) out.U8(b);
     out.U32(Flags(f));
-    out.U32(0);    // FileAttributes
-    out.Zeros(24); // CreationTime, AccessTime, WriteTime
-    out.U32(0);    // FileSize
+    out.U32(0);     // FileAttributes
+    out.Zeros(24);  // CreationTime, AccessTime, WriteTime
+    out.U32(0);     // FileSize
     out.U32(static_cast<std::uint32_t>(f.iconIndex));
     out.U32(f.showCommand);
-    out.U16(0);  // HotKey
+    out.U16(0);     // HotKey
     out.Zeros(10);  // Reserved1, Reserved2, Reserved3
 }
 
@@ -70,7 +70,7 @@ std::vector<std::byte> VolumeId() {
     ByteWriter v;
     v.U32(kVolumeIdHeader + 1);
     v.U32(kDriveFixed);
-    v.U32(0);  // DriveSerialNumber
+    v.U32(0);                // DriveSerialNumber
     v.U32(kVolumeIdHeader);  // VolumeLabelOffset: the empty label right after
     v.U8(0);
     return v.Take();

@@ -16,16 +16,16 @@ TEST(DllVersion, ParseVersionText) {
     const TextCase cases[] = {
         {"6.00.2900.5512", true, 6, 0},
         {"5.1", true, 5, 1},
-        {"..5..1", true, 5, 1},        // empty pieces are skipped
-        {" 7 .  8x", true, 7, 8},      // leading blanks, trailing junk
+        {"..5..1", true, 5, 1},    // empty pieces are skipped
+        {" 7 .  8x", true, 7, 8},  // leading blanks, trailing junk
         {"-1.+2", true, -1, 2},
-        {"a.b", true, 0, 0},           // pieces without digits read as 0
+        {"a.b", true, 0, 0},  // pieces without digits read as 0
         {"10.20 (build)", true, 10, 20},
         {"6", false, 0, 0},
         {"6.", false, 0, 0},
         {"", false, 0, 0},
         {"...", false, 0, 0},
-        {std::string("1\0.2", 4), false, 0, 0},  // the text ends at NUL
+        {std::string("1\0.2", 4), false, 0, 0},       // the text ends at NUL
         {std::string(110, '1') + ".5", false, 0, 0},  // only 111 bytes fit: "1...1." has one piece
         {std::string(108, '0') + "1.5", true, 1, 5},
     };

@@ -6,7 +6,8 @@ namespace quenlet::windows::linux_layer {
 namespace {
 
 TEST(Mounts, ParsesMountInfoLines) {
-    auto e = ParseMountInfoLine("36 35 98:0 /mnt1 /mnt/my\\040disk rw,noatime master:1 shared:2 - ext3 /dev/root rw");
+    auto e = ParseMountInfoLine(
+        "36 35 98:0 /mnt1 /mnt/my\\040disk rw,noatime master:1 shared:2 - ext3 /dev/root rw");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->major, 98u);
     EXPECT_EQ(e->minor, 0u);
@@ -25,8 +26,9 @@ TEST(Mounts, ParsesMountInfoLines) {
 }
 
 TEST(Mounts, RejectsMalformedLines) {
-    for (const char* line : {"", "36 35 98:0 /mnt1 /mnt rw", "36 35 98:0 /mnt1 /mnt rw - ext3",
-                             "36 35 980 / /mnt rw - ext3 /dev/x rw", "36 35 a:b / /mnt rw - ext3 /dev/x rw"}) {
+    for (const char* line :
+         {"", "36 35 98:0 /mnt1 /mnt rw", "36 35 98:0 /mnt1 /mnt rw - ext3",
+          "36 35 980 / /mnt rw - ext3 /dev/x rw", "36 35 a:b / /mnt rw - ext3 /dev/x rw"}) {
         EXPECT_FALSE(ParseMountInfoLine(line)) << line;
     }
 }

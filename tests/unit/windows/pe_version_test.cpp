@@ -19,12 +19,16 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     Put16(b, at, v & 0xFFFF);
     Put16(b, at + 2, v >> 16);
 }
-void Add16(Bytes& b, std::uint32_t v) { Put16(b, b.size(), v); }
+void Add16(Bytes& b, std::uint32_t v) {
+    Put16(b, b.size(), v);
+}
 void AddText(Bytes& b, std::u16string_view s) {
     for (char16_t c : s) Add16(b, c);
     Add16(b, 0);
 }
-void Pad4(Bytes& b) { b.resize((b.size() + 3) & ~std::size_t{3}); }
+void Pad4(Bytes& b) {
+    b.resize((b.size() + 3) & ~std::size_t{3});
+}
 
 // One VS_VERSIONINFO node.
 Bytes Block(std::u16string_view key, std::uint16_t type, const Bytes& value, std::uint16_t valueLength,
@@ -54,9 +58,10 @@ Bytes TextBlock(std::u16string_view key, std::u16string_view text, bool lengthIn
 Bytes VersionInfo(std::u16string_view table, std::u16string_view fileVersion, bool lengthInBytes = false) {
     Bytes fixed(52);
     Put32(fixed, 0, 0xFEEF04BD);
-    Bytes strings = Block(table, 1, {}, 0,
-                          {TextBlock(u"CompanyName", u"Nobody"), TextBlock(u"FileVersion", fileVersion, lengthInBytes),
-                           TextBlock(u"ProductName", u"Test")});
+    Bytes strings =
+        Block(table, 1, {}, 0,
+              {TextBlock(u"CompanyName", u"Nobody"), TextBlock(u"FileVersion", fileVersion, lengthInBytes),
+               TextBlock(u"ProductName", u"Test")});
     Bytes translation(4);
     Put16(translation, 0, 0x409);
     Put16(translation, 2, 1252);
@@ -132,7 +137,8 @@ TEST(PeVersion, OnlyTheUsEnglish1252TableCounts) {
 }
 
 TEST(PeVersion, ValueLengthInBytesStillEndsAtTheNul) {
-    EXPECT_EQ(FindVersionString(VersionInfo(u"040904E4", u"1.2.3", true), u"040904E4", u"FileVersion"), u"1.2.3");
+    EXPECT_EQ(FindVersionString(VersionInfo(u"040904E4", u"1.2.3", true), u"040904E4", u"FileVersion"),
+              u"1.2.3");
 }
 
 TEST(PeVersion, NotAPeImage) {

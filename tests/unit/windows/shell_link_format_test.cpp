@@ -67,9 +67,10 @@ TEST(ShellLinkFormat, HeaderFields) {
     const auto b = BuildShellLink(AllFields(true));
     EXPECT_EQ(U32(b, 0), 0x4Cu);
     EXPECT_EQ(0, std::memcmp(b.data() + 4, kLinkClsid.data(), 16));
-    EXPECT_EQ(U32(b, 0x14), kHasLinkInfo | kHasName | kHasWorkingDir | kHasArguments | kHasIconLocation | kIsUnicode);
-    EXPECT_EQ(static_cast<std::int32_t>(U32(b, 0x38)), -2);  // IconIndex
-    EXPECT_EQ(U32(b, 0x3C), 7u);                             // ShowCommand
+    EXPECT_EQ(U32(b, 0x14),
+              kHasLinkInfo | kHasName | kHasWorkingDir | kHasArguments | kHasIconLocation | kIsUnicode);
+    EXPECT_EQ(static_cast<std::int32_t>(U32(b, 0x38)), -2);                        // IconIndex
+    EXPECT_EQ(U32(b, 0x3C), 7u);                                                   // ShowCommand
     for (std::size_t i = 0x40; i < 0x4C; ++i) EXPECT_EQ(b[i], std::byte{0}) << i;  // hot key, reserved
 }
 
@@ -97,10 +98,10 @@ TEST(ShellLinkFormat, LinkInfoCarriesTheTargetInBothForms) {
         EXPECT_EQ(U32(b, li + 8), 1u);  // VolumeIDAndLocalBasePath
         const std::uint32_t volume = U32(b, li + 12);
         EXPECT_EQ(volume, headerSize);
-        EXPECT_GT(U32(b, li + volume), 0x10u);      // VolumeIDSize
-        EXPECT_EQ(U32(b, li + volume + 4), 3u);     // DRIVE_FIXED
+        EXPECT_GT(U32(b, li + volume), 0x10u);   // VolumeIDSize
+        EXPECT_EQ(U32(b, li + volume + 4), 3u);  // DRIVE_FIXED
         EXPECT_EQ(CString(b, li + U32(b, li + 16)), "/opt/app/bin/run");
-        EXPECT_EQ(U32(b, li + 20), 0u);             // no network link
+        EXPECT_EQ(U32(b, li + 20), 0u);  // no network link
         EXPECT_EQ(CString(b, li + U32(b, li + 24)), "");
         if (unicode) {
             EXPECT_EQ(WString(b, li + U32(b, li + 28)), u"/opt/app/bin/run");
