@@ -84,9 +84,12 @@ std::u16string AnsiToUtf16(std::string_view ansi);
 // A new shell-link object speaking the given interface, or null when none can be made.
 std::unique_ptr<ShellLink> CreateShellLink(LinkInterface which);
 
-// The file-system path of a special folder (CSIDL number) as ANSI/native bytes, or
-// nothing when the folder has no file-system path.
+// The file-system path of a special folder (CSIDL number), or nothing when the folder
+// has no file-system path.
 std::optional<std::string> SpecialFolderPath(int csidl);
+
+// Texts that name files (drive roots, folder paths) are in Tcl's encoding; the layer
+// converts them for the operating system.
 
 // The root paths of all drives, in the system's order.
 std::vector<std::string> DriveStrings();

@@ -2,12 +2,14 @@
 // table and sysfs, and their sizes from statvfs.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <tcl.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 
+#include "common/tcl_ref.h"
 #include "windows/linux/mounts.h"
 #include "windows/platform.h"
 
@@ -42,6 +44,19 @@ linux_layer::DeviceFacts DeviceFactsOf(const MountEntry& entry) {
     return facts;
 }
 
+// Drive texts come from Tcl and go back to it; the kernel speaks the system encoding.
+std::string ToNative(const std::string& text) {
+    DString native;
+    Tcl_UtfToExternalDString(nullptr, text.data(), static_cast<int>(text.size()), native.get());
+    return std::string(native.value(), static_cast<std::size_t>(native.length()));
+}
+
+std::string FromNative(const std::string& native) {
+    DString text;
+    Tcl_ExternalToUtfDString(nullptr, native.data(), static_cast<int>(native.size()), text.get());
+    return std::string(text.value(), static_cast<std::size_t>(text.length()));
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -53,7 +68,7 @@ std::vector<std::string> DriveStrings() {
     std::vector<std::string> drives;
     for (const MountEntry& entry : linux_layer::ReadMountTable()) {
         if (linux_layer::IsPseudoMount(entry) || !IsDirectory(entry.mountPoint)) continue;
-        std::string root = entry.mountPoint;
+        std::string root = FromNative(entry.mountPoint);
         if (root.back() != '/') root.push_back('/');
         if (std::find(drives.begin(), drives.end(), root) == drives.end()) drives.push_back(root);
     }
@@ -62,7 +77,7 @@ std::vector<std::string> DriveStrings() {
 
 DriveType GetDriveType(const std::string& root) {
     char resolved[PATH_MAX];
-    if (!::realpath(WithoutTrailingSlashes(root).c_str(), resolved) || !IsDirectory(resolved)) {
+    if (!::realpath(WithoutTrailingSlashes(ToNative(root)).c_str(), resolved) || !IsDirectory(resolved)) {
         return kDriveNoRootDir;
     }
     // The last mount on a mount point is the one in sight.
@@ -76,7 +91,7 @@ DriveType GetDriveType(const std::string& root) {
 
 std::optional<DiskSpace> GetDiskSpace(const std::string& root) {
     struct statvfs st;
-    if (::statvfs(root.c_str(), &st) != 0) return std::nullopt;
+    if (::statvfs(ToNative(root).c_str(), &st) != 0) return std::nullopt;
     const std::uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
     return DiskSpace{unit * st.f_blocks, unit * st.f_bfree, unit * st.f_bavail};
 }
