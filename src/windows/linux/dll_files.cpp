@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "windows/linux/ansi_text.h"
+#include "windows/linux/native_text.h"
 #include "windows/linux/pe_version.h"
 #include "windows/platform.h"
 
@@ -62,8 +63,8 @@ std::optional<DllVersionInfo> CallDllGetVersion(const std::string&) {
 }
 
 std::optional<std::string> FileVersionString(const std::string& dllName) {
-    // The name is ANSI text; the file system wants UTF-8.
-    auto path = FindDll(linux_layer::Utf16ToUtf8(linux_layer::Cp1252ToUtf16(dllName)));
+    // The name is ANSI text; the file system wants the system encoding.
+    auto path = FindDll(linux_layer::NativeFileName(linux_layer::Cp1252ToUtf16(dllName)));
     if (!path) return std::nullopt;
     auto image = ReadImage(*path);
     if (!image) return std::nullopt;

@@ -2,21 +2,22 @@
 // table and sysfs, and their sizes from statvfs.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <tcl.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 
-#include "common/tcl_ref.h"
 #include "windows/linux/mounts.h"
+#include "windows/linux/native_text.h"
 #include "windows/platform.h"
 
 namespace quenlet::windows::platform {
 namespace {
 
+using linux_layer::FromNative;
 using linux_layer::MountEntry;
+using linux_layer::ToNative;
 
 bool IsDirectory(const std::string& path) {
     struct stat st;
@@ -42,19 +43,6 @@ linux_layer::DeviceFacts DeviceFactsOf(const MountEntry& entry) {
     if (!flag) flag = SysfsFlag(dir + "/../removable");
     facts.removable = flag && *flag == '1';
     return facts;
-}
-
-// Drive texts come from Tcl and go back to it; the kernel speaks the system encoding.
-std::string ToNative(const std::string& text) {
-    DString native;
-    Tcl_UtfToExternalDString(nullptr, text.data(), static_cast<int>(text.size()), native.get());
-    return std::string(native.value(), static_cast<std::size_t>(native.length()));
-}
-
-std::string FromNative(const std::string& native) {
-    DString text;
-    Tcl_ExternalToUtfDString(nullptr, native.data(), static_cast<int>(native.size()), text.get());
-    return std::string(text.value(), static_cast<std::size_t>(text.length()));
 }
 
 std::string WithoutTrailingSlashes(std::string path) {

@@ -30,14 +30,13 @@
 // variable when it holds an absolute path, else the default under the home directory.
 // Paths are given whether or not the folder exists yet.
 #include <pwd.h>
-#include <tcl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
-#include "common/tcl_ref.h"
+#include "windows/linux/native_text.h"
 #include "windows/platform.h"
 
 namespace quenlet::windows::platform {
@@ -124,13 +123,6 @@ std::string UserDirectory(const char* key, const char* fallback) {
     return HomeDirectory() + "/" + fallback;
 }
 
-// Native (system-encoded) bytes to Tcl's text.
-std::string ToTclText(const std::string& native) {
-    DString utf;
-    Tcl_ExternalToUtfDString(nullptr, native.data(), static_cast<int>(native.size()), utf.get());
-    return std::string(utf.value(), static_cast<std::size_t>(utf.length()));
-}
-
 }  // namespace
 
 std::optional<std::string> SpecialFolderPath(int csidl) {
@@ -138,11 +130,11 @@ std::optional<std::string> SpecialFolderPath(int csidl) {
         if (m.csidl != csidl) continue;
         switch (m.source) {
             case Source::UserDir:
-                return ToTclText(UserDirectory(m.name, m.fallback));
+                return linux_layer::FromNative(UserDirectory(m.name, m.fallback));
             case Source::BaseDir:
-                return ToTclText(BaseDirectory(m.name, m.fallback) + m.suffix);
+                return linux_layer::FromNative(BaseDirectory(m.name, m.fallback) + m.suffix);
             case Source::Home:
-                return ToTclText(HomeDirectory());
+                return linux_layer::FromNative(HomeDirectory());
             case Source::Fixed:
                 return std::string(m.name);
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "windows/linux/ansi_text.h"
+#include "windows/linux/native_text.h"
 #include "windows/linux/shell_link_format.h"
 #include "windows/platform.h"
 
@@ -35,7 +36,7 @@ public:
     }
 
     std::string Save(const std::u16string& path) override {
-        const std::string fileName = linux_layer::Utf16ToUtf8(path);
+        const std::string fileName = linux_layer::NativeFileName(path);
         const std::vector<std::byte> bytes = linux_layer::BuildShellLink(fields_);
         int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return Tcl_ErrnoMsg(errno);

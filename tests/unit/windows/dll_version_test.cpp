@@ -1,6 +1,7 @@
 #include "windows/dll_version.h"
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 namespace quenlet::windows {
 namespace {
@@ -48,6 +49,7 @@ TEST(DllVersion, PackVersion) {
 }
 
 TEST(DllVersion, MissingDllLeavesTheTextAlone) {
+    Tcl_FindExecutable(nullptr);  // file names pass through Tcl's encodings
     std::string text = "untouched";
     EXPECT_EQ(QueryDllVersion("/nonexistent/dir/none.dll", &text), 0u);
     EXPECT_EQ(text, "untouched");
