@@ -70,6 +70,14 @@ bool InitPackage(Tcl_Interp* interp, const char* name, Tcl_PackageInitProc* init
     return true;
 }
 
+// Tk failed only because there is no X display to talk to. The boot then goes on without
+// Tk, so that wrapped programs can offer a mode without windows (an unattended install,
+// a build tool); their scripts see that Tk is missing (no "tk" command).
+bool NoDisplayReachable(Tcl_Interp* interp) {
+    const char* message = Tcl_GetStringResult(interp);
+    return Tcl_StringMatch(message, "no display name*") || Tcl_StringMatch(message, "couldn't connect to display*");
+}
+
 }  // namespace
 
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
@@ -87,9 +95,13 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
     // Tcl's registry package exists only on Windows; there it is initialised here.
 
-    if (!InitPackage(interp, "tk", Tk_Init)) return TCL_ERROR;
-    if (!InitPackage(interp, "tile", Tile_Init)) return TCL_ERROR;
-    if (!InitPackage(interp, "tkpng", Tkpng_Init)) return TCL_ERROR;
+    const bool withTk = InitPackage(interp, "tk", Tk_Init);
+    if (!withTk && !NoDisplayReachable(interp)) return TCL_ERROR;
+    if (withTk) {
+        if (!InitPackage(interp, "tile", Tile_Init)) return TCL_ERROR;
+        if (!InitPackage(interp, "tkpng", Tkpng_Init)) return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
 
     // boot.tcl may be missing or fail; neither stops the boot.
     Tcl_EvalFile(interp, kBootScript);
@@ -105,7 +117,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
         }
     }
 
-    if (Tk_CreateConsoleWindow(interp) != TCL_OK) FatalFromInterp(interp);
+    if (withTk && Tk_CreateConsoleWindow(interp) != TCL_OK) FatalFromInterp(interp);
     return TCL_OK;
 }
 

@@ -7,7 +7,8 @@
 // Builds ::argv, brings in the runtime package, mounts the executable's own archive at
 // /quenletvfs, points the libraries into it, initialises Tcl and Tk, runs boot.tcl and,
 // for a wrapped program, names main.tcl as the startup script (after splash.tcl when the
-// archive has one). Returns TCL_ERROR only when Tk, Tile or the PNG format fails; every
+// archive has one). With no X display reachable it carries on without Tk (and without the
+// console). Returns TCL_ERROR only when Tk, Tile or the PNG format fails otherwise; every
 // other failure shows the fatal-error box and ends the process with status 1.
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp);
 
