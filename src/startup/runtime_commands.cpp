@@ -44,7 +44,24 @@ struct InitStep {
     const char* symbol;                      // under this name
 };
 
+// The routines run in the global namespace, whichever namespace the loader is called from,
+// so that the commands they create with relative names land where they belong.
+class GlobalFrame {
+public:
+    explicit GlobalFrame(Tcl_Interp* interp) : interp_(interp) {
+        Tcl_PushCallFrame(interp_, &frame_, Tcl_GetGlobalNamespace(interp_), 0);
+    }
+    GlobalFrame(const GlobalFrame&) = delete;
+    GlobalFrame& operator=(const GlobalFrame&) = delete;
+    ~GlobalFrame() { Tcl_PopCallFrame(interp_); }
+
+private:
+    Tcl_Interp* interp_;
+    Tcl_CallFrame frame_;
+};
+
 int RunSteps(Tcl_Interp* interp, std::span<const InitStep> steps) {
+    GlobalFrame global(interp);
     for (const InitStep& step : steps) {
         Tcl_PackageInitProc* init = step.linkedInit;
         if (init == nullptr) {
@@ -112,11 +129,11 @@ struct CommandEntry {
 };
 
 constexpr std::array<CommandEntry, 5> kCommands = {{
-    {"quenlet::librarypath", LibraryPathCmd},
-    {"quenlet::loadTk", LoadTkCmd},
-    {"quenlet::loadItcl", LoadItclCmd},
-    {"quenlet::loadThread", LoadThreadCmd},
-    {"quenlet::loadStowage", LoadStowageCmd},
+    {"::quenlet::librarypath", LibraryPathCmd},
+    {"::quenlet::loadTk", LoadTkCmd},
+    {"::quenlet::loadItcl", LoadItclCmd},
+    {"::quenlet::loadThread", LoadThreadCmd},
+    {"::quenlet::loadStowage", LoadStowageCmd},
 }};
 
 }  // namespace
