@@ -1,0 +1,2 @@
+#!/bin/sh
+echo "Hello from $(dirname "$0")/.. - installed by Hello Setup."
