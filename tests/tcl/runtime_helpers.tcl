@@ -1,0 +1,89 @@
+# Shared helpers of the runtime suites: programs made from build/quenlet's own core plus
+# members chosen by each test, and a runner that reports exit status and output.
+namespace eval rtfix {
+    variable build $::env(QUENLET_BUILD)
+    variable source $::env(QUENLET_SOURCE)
+    variable root [file join [expr {[info exists ::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}] \
+        "runtime-test-[pid]-[clock clicks]"]
+    variable count 0
+    variable core {}
+    file mkdir $root
+}
+lappend auto_path [file join $rtfix::source lib]
+
+proc rtfix::spit {path data} {
+    file mkdir [file dirname $path]
+    set f [open $path wb]
+    puts -nonewline $f [encoding convertto utf-8 $data]
+    close $f
+}
+
+# The runtime's core as a mount of build/quenlet reports it: {host offset headers}.
+proc rtfix::core {} {
+    variable core
+    variable build
+    if {$core eq {}} {
+        set runtime [file join $build quenlet]
+        balevfs::mount -infoarray ::rtfix::info $runtime /rtfix-core
+        balevfs::unmount /rtfix-core
+        set core [list $runtime $::rtfix::info(offset) $::rtfix::info(headers)]
+    }
+    return $core
+}
+
+# Makes a program: the runtime and its core, then `members` (pairs of member name and
+# text, in this order). Returns the program's path.
+proc rtfix::program {members} {
+    variable root
+    variable count
+    quenlet::loadStowage
+    package require stowage::balefile
+    set dir [file join $root m[incr count]]
+    set program [file join $root prog$count]
+    set chan [open $program {WRONLY CREAT TRUNC BINARY}]
+    set handle [stowage::balefile::startFromCore $chan {*}[core]]
+    foreach {name text} $members {
+        set path [file join $dir $name]
+        spit $path $text
+        stowage::balefile::add $handle $path -name $name
+    }
+    stowage::balefile::finish $handle
+    close $chan
+    file attributes $program -permissions 0755
+    return $program
+}
+
+# Runs a command line; returns {status stdout stderr}. `stdin` is fed to the program;
+# `environment` holds pairs of variable name and value for it (an empty value removes it).
+proc rtfix::run {command {stdin ""} {environment {}}} {
+    variable root
+    set errFile [file join $root stderr[incr ::rtfix::count]]
+    set outFile [file join $root stdout$::rtfix::count]
+    set prefix {}
+    foreach {name value} $environment {
+        lappend prefix {*}[expr {$value eq "" ? [list -u $name] : [list $name=$value]}]
+    }
+    if {$prefix ne ""} {
+        set command [list env {*}$prefix {*}$command]
+    }
+    set code [catch {exec -ignorestderr {*}$command >$outFile 2>$errFile << $stdin} message options]
+    set status 0
+    if {$code} {
+        lassign [dict get $options -errorcode] kind pid childStatus
+        set status [expr {$kind eq "CHILDSTATUS" ? $childStatus : "error: $message"}]
+    }
+    return [list $status [slurp $outFile] [slurp $errFile]]
+}
+
+# A file's text without its final line breaks.
+proc rtfix::slurp {path} {
+    set f [open $path rb]
+    set text [encoding convertfrom utf-8 [read $f]]
+    close $f
+    return [string trimright $text \n]
+}
+
+proc rtfix::cleanup {} {
+    variable root
+    file delete -force $root
+}
