@@ -75,7 +75,8 @@ bool InitPackage(Tcl_Interp* interp, const char* name, Tcl_PackageInitProc* init
 // a build tool); their scripts see that Tk is missing (no "tk" command).
 bool NoDisplayReachable(Tcl_Interp* interp) {
     const char* message = Tcl_GetStringResult(interp);
-    return Tcl_StringMatch(message, "no display name*") || Tcl_StringMatch(message, "couldn't connect to display*");
+    return Tcl_StringMatch(message, "no display name*") ||
+           Tcl_StringMatch(message, "couldn't connect to display*");
 }
 
 }  // namespace

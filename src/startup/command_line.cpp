@@ -5,9 +5,13 @@ namespace quenlet {
 
 namespace {
 
-bool IsAnsiBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsAnsiBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-bool IsWideSeparator(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
+bool IsWideSeparator(char16_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
 
 }  // namespace
 

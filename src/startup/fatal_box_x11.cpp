@@ -57,7 +57,8 @@ public:
         MarkAsModalDialog();
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display_, window_, &deleteWindow_, 1);
-        XSelectInput(display_, window_, ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask);
+        XSelectInput(display_, window_,
+                     ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask);
 
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSetForeground(display_, gc_, BlackPixel(display_, screen));
@@ -109,8 +110,9 @@ private:
     void SetTitle(const char* title) {
         XStoreName(display_, window_, title);
         const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
-        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
+        XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False), utf8, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                        static_cast<int>(std::strlen(title)));
         XClassHint hint{const_cast<char*>("fatalError"), const_cast<char*>("Quenlet")};
         XSetClassHint(display_, window_, &hint);
     }
@@ -128,7 +130,8 @@ private:
     int ButtonX() const { return (width_ - kButtonWidth) / 2; }
     int ButtonY() const { return height_ - kMargin - kButtonHeight; }
     bool InButton(int x, int y) const {
-        return x >= ButtonX() && x < ButtonX() + kButtonWidth && y >= ButtonY() && y < ButtonY() + kButtonHeight;
+        return x >= ButtonX() && x < ButtonX() + kButtonWidth && y >= ButtonY() &&
+               y < ButtonY() + kButtonHeight;
     }
 
     void Draw() {

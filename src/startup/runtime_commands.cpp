@@ -39,7 +39,7 @@ constexpr std::array<const char*, 2> kThreadLibraries = {"/quenletvfs/lib/thread
 // One step of a loader: the routine, or where to load it from, and its static package name.
 struct InitStep {
     const char* package;
-    Tcl_PackageInitProc* linkedInit;          // routine linked into the runtime, or
+    Tcl_PackageInitProc* linkedInit;         // routine linked into the runtime, or
     std::span<const char* const> libraries;  // shared libraries that hold it
     const char* symbol;                      // under this name
 };

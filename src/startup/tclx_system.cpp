@@ -24,7 +24,8 @@ void EnsureStubTables(Tcl_Interp* interp) {
 
 int SystemCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 2) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("wrong # args: %s cmdstr1 ?cmdstr2...?", Tcl_GetString(objv[0])));
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("wrong # args: %s cmdstr1 ?cmdstr2...?", Tcl_GetString(objv[0])));
         return TCL_ERROR;
     }
     ObjRef command(Tcl_ConcatObj(objc - 1, objv + 1));

@@ -23,22 +23,20 @@ TEST_P(AnsiSplit, GivesExpectedArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnsiSplit,
-    ::testing::Values(AnsiCase{"prog", {"prog"}}, AnsiCase{"", {}}, AnsiCase{"   \t ", {}},
-                      AnsiCase{"prog \"a b\" c", {"prog", "a b", "c"}},
-                      AnsiCase{"prog a\"b c\"d", {"prog", "ab cd"}}, AnsiCase{"prog \"\"", {"prog", ""}},
-                      // A backslash escapes the quote: one argument with a literal quote in it.
-                      AnsiCase{"prog \"C:\\dir\\\" x", {"prog", "C:\\dir\" x"}},
-                      // Only space and tab separate; CR and LF stay in the argument.
-                      AnsiCase{"prog a\tb  c", {"prog", "a", "b", "c"}},
-                      AnsiCase{"prog a\nb\rc", {"prog", "a\nb\rc"}},
-                      // Backslash runs: 2n + quote -> n and a toggle; 2n+1 + quote -> n and a quote.
-                      AnsiCase{"prog a\\\\\"b c\"", {"prog", "a\\b c"}},
-                      AnsiCase{"prog a\\\\\\\"b", {"prog", "a\\\"b"}},
-                      AnsiCase{"prog a\\\\b", {"prog", "a\\\\b"}},
-                      AnsiCase{"prog trailing\\", {"prog", "trailing\\"}},
-                      // A pair of quotes inside quotes is one literal quote.
-                      AnsiCase{"prog \"a\"\"b\" c", {"prog", "a\"b", "c"}},
-                      AnsiCase{"  lead  trail  ", {"lead", "trail"}}));
+    ::testing::Values(
+        AnsiCase{"prog", {"prog"}}, AnsiCase{"", {}}, AnsiCase{"   \t ", {}},
+        AnsiCase{"prog \"a b\" c", {"prog", "a b", "c"}}, AnsiCase{"prog a\"b c\"d", {"prog", "ab cd"}},
+        AnsiCase{"prog \"\"", {"prog", ""}},
+        // A backslash escapes the quote: one argument with a literal quote in it.
+        AnsiCase{"prog \"C:\\dir\\\" x", {"prog", "C:\\dir\" x"}},
+        // Only space and tab separate; CR and LF stay in the argument.
+        AnsiCase{"prog a\tb  c", {"prog", "a", "b", "c"}}, AnsiCase{"prog a\nb\rc", {"prog", "a\nb\rc"}},
+        // Backslash runs: 2n + quote -> n and a toggle; 2n+1 + quote -> n and a quote.
+        AnsiCase{"prog a\\\\\"b c\"", {"prog", "a\\b c"}}, AnsiCase{"prog a\\\\\\\"b", {"prog", "a\\\"b"}},
+        AnsiCase{"prog a\\\\b", {"prog", "a\\\\b"}}, AnsiCase{"prog trailing\\", {"prog", "trailing\\"}},
+        // A pair of quotes inside quotes is one literal quote.
+        AnsiCase{"prog \"a\"\"b\" c", {"prog", "a\"b", "c"}},
+        AnsiCase{"  lead  trail  ", {"lead", "trail"}}));
 
 struct WideCase {
     const char16_t* line;
@@ -53,19 +51,17 @@ TEST_P(WideSplit, GivesExpectedArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideSplit,
-    ::testing::Values(WideCase{u"prog", {u"prog"}}, WideCase{u"", {}},
-                      WideCase{u"prog \"a b\" c", {u"prog", u"a b", u"c"}},
-                      WideCase{u"prog a\"b c\"d", {u"prog", u"ab cd"}},
-                      WideCase{u"prog \"\"", {u"prog", u""}},
-                      // Backslash means nothing: the quote after it ends the quoted part.
-                      WideCase{u"prog \"C:\\dir\\\" x", {u"prog", u"C:\\dir\\", u"x"}},
-                      // Tab, CR and LF separate as a space does.
-                      WideCase{u"prog a\tb\rc\nd  e", {u"prog", u"a", u"b", u"c", u"d", u"e"}},
-                      WideCase{u"prog \u00e9t\u00e9", {u"prog", u"\u00e9t\u00e9"}},
-                      // No way to get a quote into an argument.
-                      WideCase{u"prog \"a\"\"b\"", {u"prog", u"ab"}},
-                      WideCase{u"prog \"\" \"\"", {u"prog", u"", u""}},
-                      WideCase{u"  \"unterminated x", {u"unterminated x"}}));
+    ::testing::Values(
+        WideCase{u"prog", {u"prog"}}, WideCase{u"", {}}, WideCase{u"prog \"a b\" c", {u"prog", u"a b", u"c"}},
+        WideCase{u"prog a\"b c\"d", {u"prog", u"ab cd"}}, WideCase{u"prog \"\"", {u"prog", u""}},
+        // Backslash means nothing: the quote after it ends the quoted part.
+        WideCase{u"prog \"C:\\dir\\\" x", {u"prog", u"C:\\dir\\", u"x"}},
+        // Tab, CR and LF separate as a space does.
+        WideCase{u"prog a\tb\rc\nd  e", {u"prog", u"a", u"b", u"c", u"d", u"e"}},
+        WideCase{u"prog \u00e9t\u00e9", {u"prog", u"\u00e9t\u00e9"}},
+        // No way to get a quote into an argument.
+        WideCase{u"prog \"a\"\"b\"", {u"prog", u"ab"}}, WideCase{u"prog \"\" \"\"", {u"prog", u"", u""}},
+        WideCase{u"  \"unterminated x", {u"unterminated x"}}));
 
 TEST(WideSplit, StopsAtNulUnit) {
     const std::u16string line(u"prog a\0b", 8);
