@@ -118,7 +118,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
         }
     }
 
-    if (withTk && Tk_CreateConsoleWindow(interp) != TCL_OK) FatalFromInterp(interp);
+    if (withTk && quenlet::platform::CreateConsole(interp) != TCL_OK) FatalFromInterp(interp);
     return TCL_OK;
 }
 

@@ -14,6 +14,10 @@ void SaveProcessArguments(int argc, char** argv);
 // characters the user passed.
 Tcl_Obj* ProcessArgumentList();
 
+// Gives the interpreter Tk's console (the "console" command and its window). Returns
+// TCL_ERROR with a message when that fails.
+int CreateConsole(Tcl_Interp* interp);
+
 // Shows "Fatal Error" with the text to the user and ends the process with status 1, with
 // no clean-up and no further scripts. Must work without the archive and without Tk.
 [[noreturn]] void FatalErrorBox(const char* text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/tcl_ref.h"
+#include "startup/console_on_demand.h"
 #include "startup/fatal_box_x11.h"
 #include "startup/platform.h"
 
@@ -39,6 +40,12 @@ Tcl_Obj* ProcessArgumentList() {
         Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(utf.value(), utf.length()));
     }
     return list;
+}
+
+// On X11 the console is a convenience nobody sees unless a script shows it, and making it
+// costs a second interpreter with Tcl and Tk of its own: it is made when first used.
+int CreateConsole(Tcl_Interp* interp) {
+    return InstallConsoleOnDemand(interp);
 }
 
 void FatalErrorBox(const char* text) {
