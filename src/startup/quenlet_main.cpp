@@ -18,8 +18,12 @@
 #ifdef QUENLET_LEAK_CHECKER
 // Fontconfig, under Tk's fonts, keeps allocations it never frees; the leak checker of
 // sanitizer builds is told to leave them out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif
 
 int main(int argc, char** argv) {
