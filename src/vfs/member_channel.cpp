@@ -1,5 +1,7 @@
 #include "vfs/member_channel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,8 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <vector>
-
-#include <unistd.h>
 
 #include "vfs/decoder.h"
 
@@ -42,7 +42,8 @@ public:
     // Positions at the first stored byte and sets up the decoder.
     bool Start(Tcl_WideInt dataOffset) {
         if (method_ != VfsMethod::Stored) {
-            decoder_ = VfsDecoder::Create(method_, static_cast<std::uint64_t>(std::max<Tcl_WideInt>(uncompressedSize_, 0)));
+            decoder_ = VfsDecoder::Create(
+                method_, static_cast<std::uint64_t>(std::max<Tcl_WideInt>(uncompressedSize_, 0)));
             input_.resize(kInputBlock);
         }
         if (dataOffset < 0 || Tcl_Seek(host_.get(), dataOffset, SEEK_SET) < 0) return false;
@@ -71,9 +72,10 @@ public:
         *errorCode = 0;
         const Tcl_WideInt want = std::min<Tcl_WideInt>(std::max(toRead, 0), remaining_);
         if (want <= 0) return 0;
-        const int got = method_ == VfsMethod::Stored
-                            ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode)
-                            : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode);
+        const int got =
+            method_ == VfsMethod::Stored
+                ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode)
+                : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode);
         if (got > 0) {
             position_ += got;
             remaining_ -= got;
@@ -203,7 +205,8 @@ private:
             return -1;
         }
         if (target < position_) {
-            if (!host_ || !decoder_ || !decoder_->Restart() || Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
+            if (!host_ || !decoder_ || !decoder_->Restart() ||
+                Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
                 *errorCode = EIO;
                 return -1;
             }
@@ -273,7 +276,9 @@ int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
 
 void WatchProc(ClientData, int) {}
 
-int GetHandleProc(ClientData, int, ClientData*) { return TCL_ERROR; }
+int GetHandleProc(ClientData, int, ClientData*) {
+    return TCL_ERROR;
+}
 
 }  // namespace
 
@@ -302,7 +307,8 @@ quenlet::ChannelOwner VfsOpenHostFile(Tcl_Interp* interp, const std::string& pat
     return chan;
 }
 
-Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset, VfsMemberParams params) {
+Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset,
+                                   VfsMemberParams params) {
     const Tcl_ChannelType* type = MemberChannelType(params.namePrefix);
     char name[96];
     std::snprintf(name, sizeof name, "%s%x%x", params.namePrefix,
