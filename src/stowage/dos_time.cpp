@@ -1,6 +1,8 @@
 // MS-DOS date and time words: see dos_time.h.
 #include "stowage/dos_time.h"
 
+namespace quenlet {
+
 DosDateTime DosDateTimeFromCalendar(const std::tm& local) {
     const int year = local.tm_year + 1900;
     if (year < 1980) return kDosEarliest;
@@ -19,3 +21,5 @@ DosDateTime DosDateTimeFromEpoch(std::int64_t seconds) {
     if (localtime_r(&t, &local) == nullptr) return seconds < 0 ? kDosEarliest : kDosLatest;
     return DosDateTimeFromCalendar(local);
 }
+
+}  // namespace quenlet

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace quenlet {
+
 namespace {
 
 std::span<std::byte> Field(TarBlock& block, std::size_t offset, std::size_t size) {
@@ -60,7 +62,8 @@ const char* TarHeaderMessage(TarHeaderStatus status) {
 bool StowageStoreOctal(Tcl_Interp* interp, std::span<std::byte> field, std::int64_t value) {
     const std::size_t digits = field.size() - 1;
     // A field of w bytes holds w - 1 digits, i.e. values below 8^(w - 1).
-    const bool fits = value >= 0 && (digits >= 21 || (static_cast<std::uint64_t>(value) >> (3 * digits)) == 0);
+    const bool fits =
+        value >= 0 && (digits >= 21 || (static_cast<std::uint64_t>(value) >> (3 * digits)) == 0);
     if (!fits) {
         if (interp) {
             Tcl_SetObjResult(interp, Tcl_NewStringObj(TarHeaderMessage(TarHeaderStatus::OctalTooLong), -1));
@@ -131,3 +134,5 @@ unsigned TarHeaderChecksum(const TarBlock& block) {
     }
     return sum;
 }
+
+}  // namespace quenlet

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+namespace quenlet {
+
 inline constexpr std::size_t kTarBlockSize = 512;
 using TarBlock = std::array<std::byte, kTarBlockSize>;
 
@@ -56,13 +58,13 @@ bool StowageStoreOctal(Tcl_Interp* interp, std::span<std::byte> field, std::int6
 
 // Everything but the type-specific parts of a header.
 struct TarCommonFields {
-    std::string_view name;     // stored name after drive and slash removal
-    std::size_t givenLength;   // length of the name before that removal
+    std::string_view name;    // stored name after drive and slash removal
+    std::size_t givenLength;  // length of the name before that removal
     std::int64_t mode;
     std::int64_t uid;
     std::int64_t gid;
     std::int64_t mtime;
-    std::string_view uname;    // copied up to 32 bytes
+    std::string_view uname;  // copied up to 32 bytes
     std::string_view gname;
 };
 
@@ -77,3 +79,5 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
 
 // Sum of the header's bytes with the checksum field counted as eight spaces.
 unsigned TarHeaderChecksum(const TarBlock& block);
+
+}  // namespace quenlet

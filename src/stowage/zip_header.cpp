@@ -1,6 +1,8 @@
 // The ZIP member headers: see zip_header.h.
 #include "stowage/zip_header.h"
 
+namespace quenlet {
+
 namespace {
 
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
@@ -56,3 +58,5 @@ ZipCentralHeader BuildZipCentralHeader(const ZipMemberFields& f) {
     Put(h, 42, 4, f.localHeaderOffset);
     return h;
 }
+
+}  // namespace quenlet

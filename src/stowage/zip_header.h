@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace quenlet {
+
 inline constexpr std::size_t kZipLocalHeaderSize = 30;
 inline constexpr std::size_t kZipCentralHeaderSize = 46;
 using ZipLocalHeader = std::array<std::byte, kZipLocalHeaderSize>;
@@ -33,3 +35,5 @@ struct ZipMemberFields {
 // Deflated members, no data descriptor, no extra field.
 ZipLocalHeader BuildZipLocalHeader(const ZipMemberFields& fields);
 ZipCentralHeader BuildZipCentralHeader(const ZipMemberFields& fields);
+
+}  // namespace quenlet

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace quenlet;
+
 std::tm Calendar(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -23,8 +25,10 @@ TEST(DosTime, FromCalendar) {
         std::uint16_t date, time;
     } cases[] = {
         {Calendar(1980, 1, 1, 0, 0, 0), 0x0021, 0x0000},
-        {Calendar(2024, 2, 29, 13, 45, 31), ((2024 - 1980) << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 15},
-        {Calendar(2024, 2, 29, 13, 45, 30), ((2024 - 1980) << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 15},
+        {Calendar(2024, 2, 29, 13, 45, 31), ((2024 - 1980) << 9) | (2 << 5) | 29,
+         (13 << 11) | (45 << 5) | 15},
+        {Calendar(2024, 2, 29, 13, 45, 30), ((2024 - 1980) << 9) | (2 << 5) | 29,
+         (13 << 11) | (45 << 5) | 15},
         {Calendar(2107, 12, 31, 23, 59, 59), 0xFF9F, 0xBF7D},
         // outside the range of the words: pinned to its ends
         {Calendar(1979, 12, 31, 23, 59, 59), 0x0021, 0x0000},
@@ -65,7 +69,7 @@ TEST_F(DosTimeInZone, FromEpochSecondsInLocalTime) {
     // 315532800 is 1980-01-01 00:00:00 UTC.
     EXPECT_EQ(DosDateTimeFromEpoch(315532800).date, 0x0021);
     EXPECT_EQ(DosDateTimeFromEpoch(315532800).time, 0);
-    EXPECT_EQ(DosDateTimeFromEpoch(315532800 + 3).time, 1);  // odd second rounds down
+    EXPECT_EQ(DosDateTimeFromEpoch(315532800 + 3).time, 1);   // odd second rounds down
     EXPECT_EQ(DosDateTimeFromEpoch(315532799).date, 0x0021);  // one second before 1980
     EXPECT_EQ(DosDateTimeFromEpoch(315532799).time, 0);
     EXPECT_EQ(DosDateTimeFromEpoch(-86400).date, 0x0021);  // before 1970

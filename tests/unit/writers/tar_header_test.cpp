@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace quenlet;
+
 std::string Text(const TarBlock& block, std::size_t offset, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(block.data()) + offset, size);
 }
@@ -33,10 +35,10 @@ TEST(StoreOctal, FillsDigitsAndNul) {
     } cases[] = {
         {8, 0755, "0000755"},
         {8, 0, "0000000"},
-        {8, 07777777, "7777777"},   // largest value of 7 digits
-        {8, 010000000, nullptr},    // 8 digits: as many as the field has bytes
-        {8, 0100000000, nullptr},   // 9 digits
-        {8, -1, nullptr},           // negative ids do not fit
+        {8, 07777777, "7777777"},  // largest value of 7 digits
+        {8, 010000000, nullptr},   // 8 digits: as many as the field has bytes
+        {8, 0100000000, nullptr},  // 9 digits
+        {8, -1, nullptr},          // negative ids do not fit
         {12, 077777777777, "77777777777"},
         {12, 0100000000000, nullptr},
         {12, 4294967296, "40000000000"},  // beyond 32 bits is stored whole
@@ -141,7 +143,7 @@ TEST(TarHeader, NamePlacement) {
     } cases[] = {
         {100, 999, TarHeaderStatus::Ok, 0, 100},  // fills the field with no NUL
         {150, 60, TarHeaderStatus::Ok, 60, 89},
-        {150, 40, TarHeaderStatus::NameTooLong, 0, 0},  // 109 bytes after the slash
+        {150, 40, TarHeaderStatus::NameTooLong, 0, 0},   // 109 bytes after the slash
         {150, 999, TarHeaderStatus::NameTooLong, 0, 0},  // no slash
         {200, 156, TarHeaderStatus::NameTooLong, 0, 0},  // prefix of 156
         {255, 155, TarHeaderStatus::Ok, 155, 99},
@@ -193,12 +195,14 @@ TEST(TarHeader, OwnerNamesAndNumbersThatDoNotFit) {
     EXPECT_EQ(StartTarHeader(bigUid, block), TarHeaderStatus::Ok);
 
     ASSERT_EQ(StartTarHeader(Fields("big"), block), TarHeaderStatus::Ok);
-    EXPECT_EQ(FinishTarHeader(block, TarType::Regular, std::int64_t{1} << 33, {}), TarHeaderStatus::OctalTooLong);
+    EXPECT_EQ(FinishTarHeader(block, TarType::Regular, std::int64_t{1} << 33, {}),
+              TarHeaderStatus::OctalTooLong);
 }
 
 TEST(TarHeader, MessagesOfFailures) {
     EXPECT_STREQ(TarHeaderMessage(TarHeaderStatus::NameTooLong), "filename too long");
-    EXPECT_STREQ(TarHeaderMessage(TarHeaderStatus::OctalTooLong), "failed to store integer value: octal too long");
+    EXPECT_STREQ(TarHeaderMessage(TarHeaderStatus::OctalTooLong),
+                 "failed to store integer value: octal too long");
 }
 
 }  // namespace
