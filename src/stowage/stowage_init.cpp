@@ -1,5 +1,8 @@
 // Stowage_Init: the commands and packages of the writer package, in their registration order.
 #include "stowage/stowage.h"
+#include "stowage/gzip_commands.h"
+#include "stowage/tar_addfile.h"
+#include "stowage/zip_addfile.h"
 
 #include "commands/sha1_command.h"
 
@@ -10,12 +13,18 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
     Sha1Command_Register(interp);
 
     // 2. tar writer: stowage::tar::addfile, package "stowage::tar" 0.1
+    Tcl_CreateObjCommand(interp, "stowage::tar::addfile", quenlet::TarAddfileCmd, nullptr, nullptr);
+    Tcl_PkgProvide(interp, "stowage::tar", "0.1");
 
     // 3. ZIP writer: stowage::zip::addfile, package "stowage::zip" 0.1
+    Tcl_CreateObjCommand(interp, "stowage::zip::addfile", quenlet::ZipAddfileCmd, nullptr, nullptr);
+    Tcl_PkgProvide(interp, "stowage::zip", "0.1");
 
     // 4. bale writer and file encryption
 
     // 5. gzip commands: stowage::gzip, stowage::gunzip
+    Tcl_CreateObjCommand(interp, "stowage::gzip", quenlet::GzipCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::gunzip", quenlet::GunzipCmd, nullptr, nullptr);
 
     // 6. the package itself
     Tcl_PkgProvide(interp, "stowage", "0.1");

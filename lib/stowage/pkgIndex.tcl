@@ -1,0 +1,2 @@
+package ifneeded stowage::tarfile 0.1 [list source [file join $dir tarfile.tcl]]
+package ifneeded stowage::zipfile 0.1 [list source [file join $dir zipfile.tcl]]
