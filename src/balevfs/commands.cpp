@@ -57,8 +57,11 @@ extern "C" int Balevfs_Init(Tcl_Interp* interp) {
     balevfs::BaleState& state = State();
     if (!state.initialised) {
         state.tables = new VfsTables;
-        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK) return TCL_ERROR;
+        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK)
+            return TCL_ERROR;
         state.initialised = true;
+        // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
+        Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);
     }
     if (!interp) return TCL_OK;
     Tcl_PkgProvide(interp, "balevfs", "1.0");
