@@ -19,6 +19,7 @@
 
 package require stowage 0.1
 package provide stowage::balefile 0.1
+source [file join [file dirname [info script]] tree.tcl]
 
 namespace eval ::stowage::balefile {
     variable counter 0
@@ -125,7 +126,9 @@ proc ::stowage::balefile::AddInterleaved {handle chan method file options} {
     try {
         set stored [::stowage::bale::${method}::addfile $handle $chan $file $options]
     } on error {message info} {
+        # Take the reservation back out, leaving the file as it was before the call.
         seek $chan $at
+        chan truncate $chan $at
         return -options $info $message
     }
     set after [tell $chan]
@@ -158,7 +161,10 @@ proc ::stowage::balefile::addtree {handle dir args} {
         return -code error "\"$dir\" is not a directory"
     }
     set count 0
-    foreach {file relative} [TreeFiles $dir ""] {
+    # Regular files only (links to files count, links to directories are not followed): a bale
+    # archive has no records for directories, links or devices.
+    foreach {file relative type} [::stowage::TreeEntries $dir ""] {
+        if {$type eq "directory" || ![file isfile $file]} continue
         set name [expr {$prefix eq "" ? $relative : "$prefix/$relative"}]
         set stored [add $handle $file -name $name {*}$options]
         incr count
@@ -167,25 +173,6 @@ proc ::stowage::balefile::addtree {handle dir args} {
         }
     }
     return $count
-}
-
-# Regular files below $dir, sorted, as pairs of path and name relative to the tree's root.
-# Links to directories are not followed, so a tree that links back into itself ends.
-proc ::stowage::balefile::TreeFiles {dir relative} {
-    set result {}
-    set entries [concat [glob -nocomplain -tails -directory $dir *] \
-                     [glob -nocomplain -tails -directory $dir -types hidden *]]
-    foreach entry [lsort -unique $entries] {
-        if {$entry in {. ..}} continue
-        set path [file join $dir $entry]
-        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
-        if {[file type $path] eq "directory"} {
-            lappend result {*}[TreeFiles $path $name]
-        } elseif {[file isfile $path]} {
-            lappend result $path $name
-        }
-    }
-    return $result
 }
 
 proc ::stowage::balefile::finish {handle} {
