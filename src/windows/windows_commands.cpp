@@ -28,7 +28,11 @@ extern "C" int WindowsCommands_Register(Tcl_Interp* interp) {
     Tcl_CreateObjCommand(interp, "quenlet::Windows::guid", Guarded<GuidCmd>, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "quenlet::Windows::drive", Guarded<DriveCmd>, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "quenlet::Windows::getFolder", Guarded<GetFolderCmd>, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "quenlet::Windows::createShortcut", Guarded<CreateShortcutCmd>, nullptr,
-                         nullptr);
+    // A shortcut is a file written wherever the script says: safe interpreters, which
+    // must not write files, do not get this command.
+    if (!Tcl_IsSafe(interp)) {
+        Tcl_CreateObjCommand(interp, "quenlet::Windows::createShortcut", Guarded<CreateShortcutCmd>, nullptr,
+                             nullptr);
+    }
     return TCL_OK;
 }

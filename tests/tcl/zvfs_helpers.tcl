@@ -76,7 +76,9 @@ proc zvfstest::files {dir {prefix {}}} {
 
 # Unmounts everything mounted under /zvfs-test.
 proc zvfstest::unmountAll {} {
+    # Volumes carry a trailing "/", the mount points themselves do not.
     foreach point [file volumes] {
+        set point [string trimright $point /]
         if {[string match /zvfs-test/* $point]} {
             catch {zvfs::unmount $point}
         }

@@ -8,6 +8,8 @@ namespace {
 
 int ShellAppInit(Tcl_Interp* interp) {
     if (Tcl_Init(interp) != TCL_OK) return TCL_ERROR;
+    // Also offered as a static package, so suites can load the commands into child interpreters.
+    Tcl_StaticPackage(nullptr, "Windowscommands", WindowsCommands_Register, WindowsCommands_Register);
     return WindowsCommands_Register(interp);
 }
 
