@@ -75,10 +75,11 @@ proc rtfix::run {command {stdin ""} {environment {}}} {
     return [list $status [slurp $outFile] [slurp $errFile]]
 }
 
-# A file's text without its final line breaks.
+# A file's text without its final line breaks, read in the system encoding as the
+# programs that wrote it did.
 proc rtfix::slurp {path} {
-    set f [open $path rb]
-    set text [encoding convertfrom utf-8 [read $f]]
+    set f [open $path r]
+    set text [read $f]
     close $f
     return [string trimright $text \n]
 }
