@@ -43,6 +43,10 @@ proc ::hello::runUnattended {} {
 proc ::hello::buildWizard {} {
     variable target
     wm title . "Hello Setup"
+    # One size for every page, centred on the screen.
+    set width 560
+    set height 400
+    wm geometry . ${width}x${height}+[expr {([winfo screenwidth .] - $width) / 2}]+[expr {([winfo screenheight .] - $height) / 2}]
     wm protocol . WM_DELETE_WINDOW ::hello::cancel
     ttk::frame .body -padding 16
     ttk::frame .buttons -padding {16 0 16 16}

@@ -41,6 +41,8 @@ class MessageBox {
 public:
     MessageBox(Display* display, const char* title, const char* text)
         : display_(display), lines_(WrapLines(text)) {
+        // The title also heads the text: without a window manager there is no title bar.
+        lines_.insert(lines_.begin(), {title, ""});
         font_ = XLoadQueryFont(display_, "fixed");
         lineHeight_ = font_ != nullptr ? font_->ascent + font_->descent + 2 : 15;
         int textWidth = 0;
