@@ -5,6 +5,7 @@ Each case prints our figure, the baseline's figure measured in the same run, the
 the goal. Times are the median of several runs of the whole process, alternating ours and
 the baseline's so that machine noise hits both alike."""
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -13,7 +14,7 @@ import time
 
 build, source, work = sys.argv[1:4]
 wrap_tool = os.path.join(build, "quenlet-wrap")
-RUNS = 15
+RUNS = 21
 
 
 def wrap(app_dir, output, *options):
@@ -33,9 +34,13 @@ def app(name, files):
 
 
 def elapsed(command):
+    """Wall-clock time of one run, and the CPU time (user + system) the process used."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def compare(ours, baseline, runs=RUNS):
@@ -44,14 +49,18 @@ def compare(ours, baseline, runs=RUNS):
     for _ in range(runs):
         a.append(elapsed(ours))
         b.append(elapsed(baseline))
-    return statistics.median(a), statistics.median(b)
+    median = lambda runs, i: statistics.median(r[i] for r in runs)
+    return (median(a, 0), median(a, 1)), (median(b, 0), median(b, 1))
 
 
-def report(case, ours, baseline, goal, unit="ms", scale=1000.0):
-    ratio = ours / baseline
+def report(case, ours, baseline, goal):
+    """The goal is judged on wall-clock time; CPU time is shown beside it because the
+    machine is shared and wall-clock figures move with its load."""
+    ratio = ours[0] / baseline[0]
     verdict = "meets" if ratio <= goal else "MISSES"
-    print(f"{case}: ours {ours * scale:.1f} {unit}, baseline {baseline * scale:.1f} {unit}, "
-          f"ratio {ratio:.2f} (goal <= {goal}: {verdict})", flush=True)
+    print(f"{case}: ours {ours[0] * 1000:.1f} ms, baseline {baseline[0] * 1000:.1f} ms, "
+          f"ratio {ratio:.2f} (goal <= {goal}: {verdict}); CPU time ours {ours[1] * 1000:.1f} ms, "
+          f"baseline {baseline[1] * 1000:.1f} ms, ratio {ours[1] / baseline[1]:.2f}", flush=True)
 
 
 # A trivial main.tcl that exits, as a wrapped program and as a script for wish8.6.
