@@ -1,6 +1,6 @@
 # quenlet-wrap: turns a directory holding main.tcl into a setup program, one file made of
-# a copy of the runtime, the runtime's core members, splash.tcl (when there is one) and the
-# application's files.
+# a copy of the runtime, the runtime's core members, the application's boot.tcl and
+# splash.tcl (when it has them) and the application's other files.
 #
 #   quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none? ?-level 1-9? ?-password TEXT?
 #
@@ -86,6 +86,11 @@ proc ::wrap::collectMembers {settings} {
     set splash [dict get $settings -splash]
     set files [treeFiles $appdir ""]
     set members {}
+    # An application's own boot.tcl replaces the runtime's; like everything the boot
+    # needs, it has to stand in front of splash.tcl.
+    if {"boot.tcl" in $files} {
+        lappend members [file join $appdir boot.tcl] boot.tcl
+    }
     if {$splash eq "" && "splash.tcl" in $files} {
         set splash [file join $appdir splash.tcl]
     }
@@ -96,7 +101,7 @@ proc ::wrap::collectMembers {settings} {
         lappend members $splash splash.tcl
     }
     foreach {path name} $files {
-        if {$name eq "splash.tcl"} continue
+        if {$name in {boot.tcl splash.tcl}} continue
         if {![file isfile $path]} {
             fail "\"$path\" is not a regular file"
         }
@@ -171,7 +176,7 @@ proc ::wrap::run {words} {
         foreach {path name} $members {
             set options {}
             # The start-up scripts stay readable: main.tcl sets the password for the rest.
-            if {$password ne "" && $name ni {main.tcl splash.tcl}} {
+            if {$password ne "" && $name ni {boot.tcl main.tcl splash.tcl}} {
                 lappend options -password $password
             }
             set stored [stowage::balefile::add $handle $path -name $name {*}$options]
