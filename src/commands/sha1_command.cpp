@@ -2,6 +2,7 @@
 #include "commands/sha1_command.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,19 +34,34 @@ struct Request {
     Tcl_Obj* string = nullptr;
 };
 
+// The usage message: lines marked true start with two spaces and the command
+// word as invoked.
+constexpr struct {
+    bool withCommand;
+    const char* text;
+} kUsageLines[] = {
+    {false, "wrong # args: should be either:"},
+    {true, " ?-log2base log2base? -string string"},
+    {false, " or"},
+    {true, " ?-log2base log2base? ?-copychan chanID? -chan chanID"},
+    {false, " or"},
+    {true, " -init (returns descriptor)"},
+    {true, " -update descriptor ?-maxbytes n? ?-copychan chanID? -chan chanID"},
+    {false, "    (any number of -update calls, returns number of bytes read)"},
+    {true, " ?-log2base log2base? -final descriptor"},
+    {false, " The default log2base is 4 (hex)"},
+};
+
 int Usage(Tcl_Interp* interp, Tcl_Obj* commandWord) {
-    const std::string cmd = Tcl_GetString(commandWord);
-    const std::string text = "wrong # args: should be either:\n"
-                             "  " + cmd + " ?-log2base log2base? -string string\n"
-                             " or\n"
-                             "  " + cmd + " ?-log2base log2base? ?-copychan chanID? -chan chanID\n"
-                             " or\n"
-                             "  " + cmd + " -init (returns descriptor)\n"
-                             "  " + cmd + " -update descriptor ?-maxbytes n? ?-copychan chanID? -chan chanID\n"
-                             "    (any number of -update calls, returns number of bytes read)\n"
-                             "  " + cmd + " ?-log2base log2base? -final descriptor\n"
-                             " The default log2base is 4 (hex)";
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+    Tcl_Obj* message = Tcl_NewObj();
+    bool first = true;
+    for (const auto& line : kUsageLines) {
+        if (!first) Tcl_AppendToObj(message, "\n", 1);
+        first = false;
+        if (line.withCommand) Tcl_AppendStringsToObj(message, "  ", Tcl_GetString(commandWord), nullptr);
+        Tcl_AppendToObj(message, line.text, -1);
+    }
+    Tcl_SetObjResult(interp, message);
     return TCL_ERROR;
 }
 
@@ -126,8 +142,8 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
 
 int ChannelFailure(Tcl_Interp* interp, Tcl_Obj* commandWord, Tcl_Channel chan) {
     Tcl_ResetResult(interp);
-    Tcl_AppendResult(interp, Tcl_GetString(commandWord), ": ", Tcl_GetChannelName(chan), Tcl_PosixError(interp),
-                     nullptr);
+    Tcl_AppendResult(interp, Tcl_GetString(commandWord), ": ", Tcl_GetChannelName(chan),
+                     Tcl_PosixError(interp), nullptr);
     return TCL_ERROR;
 }
 
@@ -160,7 +176,7 @@ int HashChannel(Tcl_Interp* interp, Tcl_Obj* commandWord, const Request& request
     return TCL_OK;
 }
 
-int Sha1ObjCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+int Sha1Call(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 2) return Usage(interp, objv[0]);
     Request request;
     bool initDone = false;
@@ -211,6 +227,15 @@ int Sha1ObjCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
         Tcl_SetObjResult(interp, Tcl_NewListObj(2, pair));
     }
     return TCL_OK;
+}
+
+int Sha1ObjCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    try {
+        return Sha1Call(interp, objc, objv);
+    } catch (const std::bad_alloc&) {
+        Tcl_SetResult(interp, const_cast<char*>("insufficient memory"), TCL_STATIC);
+        return TCL_ERROR;
+    }
 }
 
 }  // namespace

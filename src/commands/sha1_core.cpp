@@ -10,7 +10,9 @@ namespace {
 
 constexpr ChainState kInitialState = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
 
-inline std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t Rotl(std::uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -25,8 +27,12 @@ inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
         b = Rotl(b, 30);                           \
     } while (0)
 
-inline std::uint32_t Choose(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
-inline std::uint32_t Parity(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+inline std::uint32_t Choose(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return d ^ (b & (c ^ d));
+}
+inline std::uint32_t Parity(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return b ^ c ^ d;
+}
 inline std::uint32_t Majority(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     return (b & c) | (d & (b | c));
 }
@@ -43,7 +49,7 @@ void CompressOne(ChainState& state, const std::uint8_t* block) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
 
     // Five rounds per line keep the word order fixed at the end of each line.
-#define FIVE(f, k, w0, w1, w2, w3, w4)             \
+#define FIVE(f, k, w0, w1, w2, w3, w4)                    \
     QUENLET_SHA1_ROUND(a, b, c, d, e, f(b, c, d), k, w0); \
     QUENLET_SHA1_ROUND(e, a, b, c, d, f(a, b, c), k, w1); \
     QUENLET_SHA1_ROUND(d, e, a, b, c, f(e, a, b), k, w2); \
@@ -111,6 +117,7 @@ void Init(Context& ctx, BlockCompressor compress) {
 }
 
 void Update(Context& ctx, std::span<const std::uint8_t> data) {
+    if (data.empty()) return;
     std::size_t used = static_cast<std::size_t>(ctx.byteCount % 64);
     ctx.byteCount += data.size();
     if (used != 0) {
@@ -141,7 +148,8 @@ Digest Final(Context& ctx) {
 
     Digest digest;
     for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(ctx.state[i] >> (24 - 8 * j));
+        for (int j = 0; j < 4; ++j)
+            digest[4 * i + j] = static_cast<std::uint8_t>(ctx.state[i] >> (24 - 8 * j));
     }
     BlockCompressor compress = ctx.compress;
     ctx = Context{};

@@ -32,7 +32,8 @@ QUENLET_SHA_TARGET inline void TwentyRounds(__m128i& abcd, __m128i& e, __m128i (
         }
         int next = group + 1;
         if (next >= 4) {
-            msg[next & 3] = NextMessage(msg[next & 3], msg[(next - 3) & 3], msg[(next - 2) & 3], msg[(next - 1) & 3]);
+            msg[next & 3] =
+                NextMessage(msg[next & 3], msg[(next - 3) & 3], msg[(next - 2) & 3], msg[(next - 1) & 3]);
         }
         e = _mm_sha1nexte_epu32(before, msg[next & 3]);
     }
@@ -40,7 +41,8 @@ QUENLET_SHA_TARGET inline void TwentyRounds(__m128i& abcd, __m128i& e, __m128i (
 
 }  // namespace
 
-QUENLET_SHA_TARGET void CompressBlocksShaNi(ChainState& state, const std::uint8_t* blocks, std::size_t count) {
+QUENLET_SHA_TARGET void CompressBlocksShaNi(ChainState& state, const std::uint8_t* blocks,
+                                            std::size_t count) {
     const __m128i byteSwap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
     __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state.data())), 0x1B);
     __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
@@ -50,7 +52,8 @@ QUENLET_SHA_TARGET void CompressBlocksShaNi(ChainState& state, const std::uint8_
         const __m128i eSaved = e0;
         __m128i msg[4];
         for (int i = 0; i < 4; ++i) {
-            msg[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byteSwap);
+            msg[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)),
+                                      byteSwap);
         }
         __m128i e = _mm_add_epi32(e0, msg[0]);
         TwentyRounds<0>(abcd, e, msg, 0);
@@ -82,7 +85,9 @@ bool ShaInstructionsAvailable() {
 #else
 
 namespace quenlet::sha1 {
-bool ShaInstructionsAvailable() { return false; }
+bool ShaInstructionsAvailable() {
+    return false;
+}
 }  // namespace quenlet::sha1
 
 #endif

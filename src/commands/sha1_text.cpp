@@ -28,7 +28,9 @@ std::string DigestText(const Digest& digest, int log2base) {
     return text;
 }
 
-std::string DescriptorName(std::int64_t slot) { return "sha1" + std::to_string(slot); }
+std::string DescriptorName(std::int64_t slot) {
+    return "sha1" + std::to_string(slot);
+}
 
 std::optional<int> ScanDescriptor(std::string_view text) {
     constexpr std::string_view prefix = "sha1";

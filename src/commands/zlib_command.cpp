@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kOptions[] = {"adler32", "crc32", "compress", "deflate", "decompress", "inflate", nullptr};
+constexpr const char* kOptions[] = {"adler32",    "crc32",   "compress", "deflate",
+                                    "decompress", "inflate", nullptr};
 enum Option { kAdler32, kCrc32, kCompress, kDeflate, kDecompress, kInflate };
 
 // Words of the interpreter's built-in zlib command that this one hands over.
@@ -28,7 +29,9 @@ struct CoreCommand {
     ClientData clientData;
 };
 
-void FreeCoreCommand(ClientData data, Tcl_Interp*) { Tcl_Free(static_cast<char*>(data)); }
+void FreeCoreCommand(ClientData data, Tcl_Interp*) {
+    Tcl_Free(static_cast<char*>(data));
+}
 
 int ZlibFailure(Tcl_Interp* interp, int code) {
     Tcl_SetResult(interp, const_cast<char*>(zError(code)), TCL_STATIC);

@@ -18,20 +18,18 @@ const StowageOptionSpec kStowageTarOptions[] = {
 };
 
 const StowageOptionSpec kStowageArchiveOptions[] = {
-    {"-buffersize", StowageOption::BufferSize},
-    {"-corefile", StowageOption::CoreFile},
-    {"-level", StowageOption::Level},
-    {"-method", StowageOption::Method},
-    {"-mtime", StowageOption::Mtime},
-    {"-name", StowageOption::Name},
-    {"-password", StowageOption::Password},
-    {"-temp", StowageOption::Temp},
+    {"-buffersize", StowageOption::BufferSize}, {"-corefile", StowageOption::CoreFile},
+    {"-level", StowageOption::Level},           {"-method", StowageOption::Method},
+    {"-mtime", StowageOption::Mtime},           {"-name", StowageOption::Name},
+    {"-password", StowageOption::Password},     {"-temp", StowageOption::Temp},
     {nullptr, StowageOption::BufferSize},
 };
 
 namespace {
 
-int GetInt(Tcl_Interp* interp, Tcl_Obj* value, int& out) { return Tcl_GetIntFromObj(interp, value, &out); }
+int GetInt(Tcl_Interp* interp, Tcl_Obj* value, int& out) {
+    return Tcl_GetIntFromObj(interp, value, &out);
+}
 
 int GetOptionalInt(Tcl_Interp* interp, Tcl_Obj* value, std::optional<int>& out) {
     int number = 0;
@@ -146,8 +144,8 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
     if (objc > 4 && WalkOptions(interp, objv[4], table, request) != TCL_OK) return TCL_ERROR;
 
     if (request.bufferSize <= 0) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad buffer size %d: must be a positive integer",
-                                               request.bufferSize));
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("bad buffer size %d: must be a positive integer", request.bufferSize));
         return TCL_ERROR;
     }
     return TCL_OK;

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 
+#include <algorithm>
+
 #include "stowage/os_handle.h"
 
 namespace quenlet {
@@ -62,6 +64,31 @@ long StowageInput::read(Tcl_Interp* interp, unsigned char* buffer, std::size_t c
     return got;
 }
 
+int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned char* block,
+                         std::size_t blockSize) {
+    ClientData from = nullptr;
+    ClientData to = nullptr;
+    if (!virtual_ && Tcl_GetChannelHandle(channel_.get(), TCL_READABLE, &from) == TCL_OK &&
+        Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
+        constexpr Tcl_WideInt kMaxStep = Tcl_WideInt{1} << 30;
+        while (delivered_ < expected_) {
+            long copied = stowage_os::CopyRange(
+                from, to, static_cast<std::size_t>(std::min(expected_ - delivered_, kMaxStep)));
+            // Unsupported, failed or ended early: the block loop below finds out which and reports it.
+            if (copied <= 0) break;
+            delivered_ += copied;
+            archive.countWritten(copied);
+        }
+    }
+    // The rest, and the check that the file really ends here.
+    for (;;) {
+        long got = read(interp, block, blockSize);
+        if (got < 0) return TCL_ERROR;
+        if (got == 0) return TCL_OK;
+        if (archive.write(interp, block, static_cast<std::size_t>(got)) != TCL_OK) return TCL_ERROR;
+    }
+}
+
 int StowageInput::close(Tcl_Interp* interp) {
     channel_.close();
     if (delivered_ != expected_) {
@@ -85,6 +112,10 @@ int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosi
     if (!needPosition) return TCL_OK;
     // A seek by nothing drops read-ahead and leaves the descriptor at the channel's position.
     start_ = Tcl_Seek(channel, 0, SEEK_CUR);
+    if (start_ >= 0) {
+        formerEnd_ = Tcl_Seek(channel, 0, SEEK_END);
+        if (Tcl_Seek(channel, start_, SEEK_SET) < 0) start_ = -1;
+    }
     if (start_ < 0) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error seeking on \"%s\": %s", Tcl_GetChannelName(channel),
                                                Tcl_PosixError(interp)));
@@ -105,7 +136,11 @@ int StowageArchive::write(Tcl_Interp* interp, const unsigned char* buffer, std::
 }
 
 void StowageArchive::rewind() {
-    if (start_ >= 0 && written_ > 0) Tcl_Seek(channel_, start_, SEEK_SET);
+    if (start_ < 0 || written_ == 0) return;
+    Tcl_Seek(channel_, start_, SEEK_SET);
+    if (formerEnd_ >= 0 && start_ + written_ > formerEnd_) {
+        Tcl_TruncateChannel(channel_, formerEnd_ > start_ ? formerEnd_ : start_);
+    }
     written_ = 0;
 }
 

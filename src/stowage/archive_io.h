@@ -24,6 +24,8 @@ long StowageReadInput(Tcl_Channel channel, unsigned char* buffer, std::size_t co
 // errno says why.
 std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer, std::size_t count);
 
+class StowageArchive;
+
 // The file being added, opened for binary reading. Counts what it delivers and insists on the size
 // that the file's status announced, because the member record is made from that size.
 class StowageInput {
@@ -32,6 +34,9 @@ public:
     int open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput);
     // Next block: bytes read, 0 at the end, -1 with a message in the interpreter.
     long read(Tcl_Interp* interp, unsigned char* buffer, std::size_t count);
+    // Copies the rest of the file unchanged to the archive: inside the kernel where the platform
+    // and both files allow it, else block by block through `block`.
+    int copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned char* block, std::size_t blockSize);
     // Closes the file; fails when fewer bytes came than announced.
     int close(Tcl_Interp* interp);
 
@@ -51,9 +56,13 @@ public:
     // the channel's position and records it (fails on channels that cannot seek).
     int begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosition);
     int write(Tcl_Interp* interp, const unsigned char* buffer, std::size_t count);
-    // After a failure: puts the file position back where this member started, so that the caller's
-    // next write covers the incomplete member. Only possible when begin() recorded the position.
+    // After a failure: takes back what this member wrote. The position returns to where the member
+    // started and a file that the member had extended is cut back to its former length, so the
+    // archive is as it was before the call. Only possible when begin() recorded the position.
     void rewind();
+
+    // Counts bytes that reached the archive's handle by other means (a kernel copy).
+    void countWritten(Tcl_WideInt bytes) { written_ += bytes; }
 
     Tcl_Channel channel() const { return channel_; }
     Tcl_WideInt startPosition() const { return start_; }
@@ -62,6 +71,7 @@ public:
 private:
     Tcl_Channel channel_ = nullptr;
     Tcl_WideInt start_ = -1;
+    Tcl_WideInt formerEnd_ = -1;
     Tcl_WideInt written_ = 0;
 };
 

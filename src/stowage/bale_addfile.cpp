@@ -61,17 +61,17 @@ int Fail(Tcl_Interp* interp, const char* message) {
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
-    Tcl_SetObjResult(interp,
-                     Tcl_ObjPrintf("error adding \"%s\": %s of %" TCL_LL_MODIFIER
-                                   "d bytes does not fit a bale archive (the limit is 2147483647)",
-                                   Tcl_GetString(fileName), what, static_cast<long long>(value)));
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
+                                           "d is too large for a bale archive (the limit is 2147483647)",
+                                           Tcl_GetString(fileName), what, static_cast<long long>(value)));
     return TCL_ERROR;
 }
 
 // Everything that can be refused is refused here, before a byte reaches the archive.
 int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m) {
     int defaultBuffer = m.method == bale::Method::Zlib ? kDeflateBufferSize : kStoredBufferSize;
-    if (StowagePrepareAddfile(interp, objc, objv, kStowageArchiveOptions, defaultBuffer, m.request) != TCL_OK) {
+    if (StowagePrepareAddfile(interp, objc, objv, kStowageArchiveOptions, defaultBuffer, m.request) !=
+        TCL_OK) {
         return TCL_ERROR;
     }
     StowageAddfileRequest& r = m.request;
@@ -83,9 +83,10 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     if (nameLength > static_cast<int>(bale::kNameSize)) return Fail(interp, "filename too long");
     m.storedName = StowageNormaliseName(std::string_view(name, static_cast<std::size_t>(nameLength)));
 
-    if (CheckLimit(interp, r.size(), "a size", r.fileName) != TCL_OK) return TCL_ERROR;
+    if (CheckLimit(interp, r.size(), "file size", r.fileName) != TCL_OK) return TCL_ERROR;
     if (m.archive.begin(interp, r.archive, true) != TCL_OK) return TCL_ERROR;
-    if (CheckLimit(interp, m.archive.startPosition(), "an archive offset", r.fileName) != TCL_OK) return TCL_ERROR;
+    if (CheckLimit(interp, m.archive.startPosition(), "archive offset", r.fileName) != TCL_OK)
+        return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     if (m.method == bale::Method::Zlib && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
@@ -98,6 +99,7 @@ int PutStored(Tcl_Interp* interp, Member& m, unsigned char* data, std::size_t le
 }
 
 int CopyStored(Tcl_Interp* interp, Member& m) {
+    if (!m.cipher.active()) return m.input.copyTo(interp, m.archive, m.in.data(), m.in.size());
     for (;;) {
         long got = m.input.read(interp, m.in.data(), m.in.size());
         if (got < 0) return TCL_ERROR;
@@ -107,7 +109,8 @@ int CopyStored(Tcl_Interp* interp, Member& m) {
 }
 
 int DeflateError(Tcl_Interp* interp, z_stream& zs, int rc) {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
     return TCL_ERROR;
 }
 
@@ -118,7 +121,7 @@ int CopyDeflated(Tcl_Interp* interp, Member& m) {
     if (rc != Z_OK) return DeflateError(interp, zs, rc);
     // The worst case of raw deflate must still fit the stored-size field.
     Tcl_WideInt bound = static_cast<Tcl_WideInt>(deflateBound(&zs, static_cast<uLong>(m.request.size())));
-    if (CheckLimit(interp, bound, "a compressed size", m.request.fileName) != TCL_OK) return TCL_ERROR;
+    if (CheckLimit(interp, bound, "compressed size bound", m.request.fileName) != TCL_OK) return TCL_ERROR;
 
     const auto outSize = static_cast<uInt>(m.out.size());
     auto drain = [&]() {

@@ -66,14 +66,14 @@ int WalkMembers(Tcl_Interp* interp, Tcl_Channel chan, Tcl_WideInt first, bool di
 }
 
 int IoError(Tcl_Interp* interp, Tcl_Obj* fileName, const char* doing) {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error %s \"%s\": %s", doing, Tcl_GetString(fileName),
-                                           Tcl_PosixError(interp)));
+    Tcl_SetObjResult(
+        interp, Tcl_ObjPrintf("error %s \"%s\": %s", doing, Tcl_GetString(fileName), Tcl_PosixError(interp)));
     return TCL_ERROR;
 }
 
 // Writes `length` bytes at `at` underneath the channel.
-int WriteAt(Tcl_Interp* interp, Tcl_Channel chan, Tcl_Obj* fileName, Tcl_WideInt at, const unsigned char* data,
-            std::size_t length) {
+int WriteAt(Tcl_Interp* interp, Tcl_Channel chan, Tcl_Obj* fileName, Tcl_WideInt at,
+            const unsigned char* data, std::size_t length) {
     if (Tcl_Seek(chan, at, SEEK_SET) < 0) return IoError(interp, fileName, "seeking in");
     if (StowageWriteArchive(chan, data, length) != length) return IoError(interp, fileName, "writing");
     return TCL_OK;
@@ -81,7 +81,8 @@ int WriteAt(Tcl_Interp* interp, Tcl_Channel chan, Tcl_Obj* fileName, Tcl_WideInt
 
 int EncryptMember(Tcl_Interp* interp, Tcl_Channel chan, Tcl_Obj* fileName, Tcl_Obj* password, MemberAt& m) {
     m.record[bale::kCryptFlagAt] = 'E';
-    if (WriteAt(interp, chan, fileName, m.recordAt, m.record.data(), m.record.size()) != TCL_OK) return TCL_ERROR;
+    if (WriteAt(interp, chan, fileName, m.recordAt, m.record.data(), m.record.size()) != TCL_OK)
+        return TCL_ERROR;
     MemberCipher cipher;
     cipher.start(password);
     unsigned char block[kCryptBlock];

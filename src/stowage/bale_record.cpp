@@ -47,8 +47,12 @@ void SetStoredSize(std::span<unsigned char, kRecordSize> record, std::int64_t st
     PutNumber(std::span<unsigned char>(record).subspan(kStoredSizeAt, kNumberSize), storedSize);
 }
 
-bool IsMemberRecord(std::span<const unsigned char, kRecordSize> record) { return HasTag(record, "FILE"); }
-bool IsEndRecord(std::span<const unsigned char, kRecordSize> record) { return HasTag(record, "BALE"); }
+bool IsMemberRecord(std::span<const unsigned char, kRecordSize> record) {
+    return HasTag(record, "FILE");
+}
+bool IsEndRecord(std::span<const unsigned char, kRecordSize> record) {
+    return HasTag(record, "BALE");
+}
 
 std::optional<std::int64_t> ParseDecimal(std::span<const unsigned char> field) {
     std::size_t at = 0;

@@ -9,8 +9,8 @@ int StowageRecordEntry(Tcl_Interp* interp, Tcl_Obj* handle, const unsigned char*
     ObjRef array(Tcl_ObjPrintf("::stowage::%s:info", Tcl_GetString(handle)));
     ObjRef headers(Tcl_NewStringObj("headers", -1));
     ObjRef bytes(Tcl_NewByteArrayObj(entry, static_cast<int>(length)));
-    if (Tcl_ObjSetVar2(interp, array.get(), headers.get(), bytes.get(), TCL_APPEND_VALUE | TCL_LEAVE_ERR_MSG) ==
-        nullptr) {
+    if (Tcl_ObjSetVar2(interp, array.get(), headers.get(), bytes.get(),
+                       TCL_APPEND_VALUE | TCL_LEAVE_ERR_MSG) == nullptr) {
         return TCL_ERROR;
     }
     if (!countItem) return TCL_OK;

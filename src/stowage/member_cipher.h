@@ -5,26 +5,26 @@
 #include <tcl.h>
 
 #include <cstddef>
-#include <memory>
+
+#include "balevfs/rc4.h"
 
 namespace quenlet {
 
 class MemberCipher {
 public:
-    MemberCipher();
-    ~MemberCipher();
-    MemberCipher(const MemberCipher&) = delete;
-    MemberCipher& operator=(const MemberCipher&) = delete;
-
     // Keys the cipher from the byte-array form of `password` (which must not be empty).
-    void start(Tcl_Obj* password);
+    void start(Tcl_Obj* password) {
+        Rc4Key(password, state_);
+        active_ = true;
+    }
     bool active() const { return active_; }
     // XORs the next keystream bytes into `buffer` when active.
-    void apply(unsigned char* buffer, std::size_t length);
+    void apply(unsigned char* buffer, std::size_t length) {
+        if (active_) Rc4Crypt(state_, buffer, length);
+    }
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    Rc4State state_{};
     bool active_ = false;
 };
 

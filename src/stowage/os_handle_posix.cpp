@@ -10,7 +10,9 @@ namespace quenlet::stowage_os {
 
 namespace {
 
-int Descriptor(ClientData handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
+int Descriptor(ClientData handle) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
 
 }  // namespace
 
@@ -38,6 +40,21 @@ std::size_t WriteAll(ClientData handle, const unsigned char* buffer, std::size_t
         done += static_cast<std::size_t>(put);
     }
     return done;
+}
+
+long CopyRange(ClientData from, ClientData to, std::size_t count) {
+#ifdef __linux__
+    for (;;) {
+        ssize_t copied = ::copy_file_range(Descriptor(from), nullptr, Descriptor(to), nullptr, count, 0);
+        if (copied >= 0) return static_cast<long>(copied);
+        if (errno != EINTR) return -1;
+    }
+#else
+    (void)from;
+    (void)to;
+    (void)count;
+    return -1;
+#endif
 }
 
 }  // namespace quenlet::stowage_os

@@ -1,14 +1,14 @@
 // Stowage_Init: the commands and packages of the writer package, in their registration order.
+#include "commands/sha1_command.h"
+#include "stowage/bale_addfile.h"
 #include "stowage/stowage.h"
 #include "stowage/gzip_commands.h"
 #include "stowage/tar_addfile.h"
 #include "stowage/zip_addfile.h"
 
-#include "commands/sha1_command.h"
-
+using namespace quenlet;
 
 extern "C" int Stowage_Init(Tcl_Interp* interp) {
-
     // 1. sha1
     Sha1Command_Register(interp);
 
@@ -21,6 +21,12 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
     Tcl_PkgProvide(interp, "stowage::zip", "0.1");
 
     // 4. bale writer and file encryption
+    Tcl_CreateObjCommand(interp, "stowage::bale::cryptFile", BaleCryptFileCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::bale::none::addfile", BaleNoneAddfileCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::bale::zlib::addfile", BaleZlibAddfileCmd, nullptr, nullptr);
+    Tcl_PkgProvide(interp, "stowage::bale", "0.1");
+    Tcl_PkgProvide(interp, "stowage::bale::none", "0.1");
+    Tcl_PkgProvide(interp, "stowage::bale::zlib", "0.1");
 
     // 5. gzip commands: stowage::gzip, stowage::gunzip
     Tcl_CreateObjCommand(interp, "stowage::gzip", quenlet::GzipCmd, nullptr, nullptr);

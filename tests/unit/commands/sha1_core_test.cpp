@@ -1,11 +1,12 @@
 // SHA-1 core: the FIPS 180 test messages through every available compressor,
 // fed whole and in uneven pieces, and the clearing of the context.
+#include "commands/sha1_core.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commands/sha1_core.h"
 #include "commands/sha1_text.h"
 
 namespace {
@@ -16,7 +17,9 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string Hex(const Digest& d) { return DigestText(d, 4); }
+std::string Hex(const Digest& d) {
+    return DigestText(d, 4);
+}
 
 struct Engine {
     const char* name;
@@ -40,8 +43,10 @@ const std::vector<Vector>& FipsVectors() {
     static const std::vector<Vector> vectors = {
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrs"
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmno"
+         "pqrs"
          "tnopqrstu",
          "a49b2446a02c645bf419f995b67091253a04a259"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
@@ -63,8 +68,9 @@ TEST(Sha1Core, PiecesOfEveryLengthGiveTheSameDigest) {
     for (const Engine& engine : Engines()) {
         // Piece lengths that cross block boundaries in every way, including
         // empty pieces and pieces longer than several blocks.
-        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{63}, std::size_t{64},
-                                  std::size_t{65}, std::size_t{127}, std::size_t{4096}, std::size_t{100003}}) {
+        for (std::size_t piece :
+             {std::size_t{1}, std::size_t{3}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+              std::size_t{127}, std::size_t{4096}, std::size_t{100003}}) {
             Context ctx;
             Init(ctx, engine.compress);
             for (std::size_t pos = 0; pos < million.size(); pos += piece) {

@@ -1,7 +1,7 @@
 // Digest digits in the six bases and the descriptor scan.
-#include <gtest/gtest.h>
-
 #include "commands/sha1_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,10 +44,20 @@ TEST(Sha1Text, ScanReadsLikeTheFormatSha1Int) {
         const char* text;
         std::optional<int> expected;
     } cases[] = {
-        {"sha11", 1},      {"sha12extra", 2}, {"sha10", 0},         {"sha1-1", -1},
-        {"sha1x", {}},     {"sha1", {}},      {"SHA11", {}},        {"sha 1", {}},
-        {"sha1 7", 7},     {"sha1+3", 3},     {"sha1-", {}},        {"sha199999999999", {}},
-        {"sha12147483647", 2147483647},       {"sha1-2147483648", -2147483648LL},
+        {"sha11", 1},
+        {"sha12extra", 2},
+        {"sha10", 0},
+        {"sha1-1", -1},
+        {"sha1x", {}},
+        {"sha1", {}},
+        {"SHA11", {}},
+        {"sha 1", {}},
+        {"sha1 7", 7},
+        {"sha1+3", 3},
+        {"sha1-", {}},
+        {"sha199999999999", {}},
+        {"sha12147483647", 2147483647},
+        {"sha1-2147483648", -2147483648LL},
     };
     for (const Case& c : cases) EXPECT_EQ(ScanDescriptor(c.text), c.expected) << c.text;
 }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Benchmarks of the zlib and sha1 commands against real tools on the same bytes.
+#   sha1 -chan over a 512 MiB page-cached file vs sha1sum (whole processes, best of 3),
+#   once with the SHA instructions (when present) and once forced portable;
+#   zlib compress / decompress of 64 MiB vs Python's zlib (the call alone, data in memory, best of 3).
+# Prints: case, our seconds, baseline seconds, ratio (baseline / ours: above 1 means we are faster).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${QUENLET_BUILD:-$PWD/build}
+shell=$build/tests/commands_shell   # Tcl with zlib and sha1 registered
+quenletsh=$build/quenletsh
+python=${PYTHON:-python3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+report() { # case ours baseline
+    awk -v c="$1" -v o="$2" -v b="$3" 'BEGIN { printf "%-34s ours %8.3f s  baseline %8.3f s  ratio %5.2f\n", c, o, b, b / o }'
+}
+best_of_3() { # command...: best wall time in seconds
+    local best=""
+    for _ in 1 2 3; do
+        local start end
+        start=$(date +%s.%N)
+        "$@" >/dev/null
+        end=$(date +%s.%N)
+        best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; print b }')
+    done
+    echo "$best"
+}
+
+# --- sha1 -chan vs sha1sum
+big=$work/big.bin
+head -c $((512 * 1024 * 1024)) /dev/urandom >"$big"
+cat "$big" >/dev/null
+printf 'set f [open [lindex $argv 0] rb]\nputs [sha1 -chan $f]\nclose $f\n' >"$work/sha1.tcl"
+ours=$("$shell" "$work/sha1.tcl" "$big" | awk '{print $2}')
+theirs=$(sha1sum "$big" | awk '{print $1}')
+[ "$ours" = "$theirs" ] || { echo "sha1 digests differ: $ours vs $theirs"; exit 1; }
+baseline=$(best_of_3 sha1sum "$big")
+if grep -q sha_ni /proc/cpuinfo; then
+    report "sha1 -chan 512MiB (SHA-NI)" "$(best_of_3 "$shell" "$work/sha1.tcl" "$big")" "$baseline"
+fi
+report "sha1 -chan 512MiB (portable)" \
+    "$(best_of_3 env QUENLET_SHA1_PORTABLE=1 "$shell" "$work/sha1.tcl" "$big")" "$baseline"
+rm -f "$big"
+
+# --- zlib compress / decompress vs Python's zlib
+"$python" - "$work/data.bin" <<'PY'
+import random, sys
+# 64 MiB of text-like data: words from a small vocabulary with random numbers.
+rng = random.Random(64)
+words = [b"setup", b"archive", b"member", b"install", b"quenlet", b"directory", b"file", b"version"]
+parts, size = [], 0
+while size < 64 * 1024 * 1024:
+    chunk = b" ".join(rng.choice(words) + str(rng.randrange(100000)).encode() for _ in range(1000)) + b"\n"
+    parts.append(chunk)
+    size += len(chunk)
+open(sys.argv[1], "wb").write(b"".join(parts)[: 64 * 1024 * 1024])
+PY
+cat >"$work/zlib.tcl" <<'EOF2'
+set f [open [lindex $argv 0] rb]; set data [read $f]; close $f
+proc best {script} {
+    set best {}
+    for {set i 0} {$i < 3} {incr i} {
+        set t [clock microseconds]
+        set r [uplevel 1 $script]
+        set t [expr {([clock microseconds] - $t) / 1e6}]
+        if {$best eq {} || $t < $best} {set best $t}
+    }
+    return $best
+}
+set c [best {zlib compress $data}]
+set packed [zlib compress $data]
+set d [best {zlib decompress $packed}]
+if {[zlib decompress $packed] ne $data} {error "round trip failed"}
+puts "$c $d [string length $packed]"
+EOF2
+cat >"$work/zlib.py" <<'EOF2'
+import sys, time, zlib
+data = open(sys.argv[1], "rb").read()
+def best(fn):
+    b = None
+    for _ in range(3):
+        t = time.perf_counter(); r = fn(); t = time.perf_counter() - t
+        b = t if b is None or t < b else b
+    return b
+def compress():
+    c = zlib.compressobj(-1, zlib.DEFLATED, 15, 9)  # the same settings as ours
+    return c.compress(data) + c.flush()
+packed = compress()
+print(best(compress), best(lambda: zlib.decompress(packed)), len(packed))
+EOF2
+read -r our_c our_d our_len < <("$quenletsh" "$work/zlib.tcl" "$work/data.bin")
+read -r py_c py_d py_len < <("$python" "$work/zlib.py" "$work/data.bin")
+[ "$our_len" = "$py_len" ] || echo "note: compressed sizes differ: $our_len vs $py_len"
+report "zlib compress 64MiB" "$our_c" "$py_c"
+report "zlib decompress 64MiB" "$our_d" "$py_d"
