@@ -257,7 +257,7 @@ static const Tcl_ChannelType* MemberChannelType(const char* prefix) {
     if (!isNew) return &it->second;
     Tcl_ChannelType& type = it->second;
     type.typeName = it->first.c_str();
-    type.version = TCL_CHANNEL_VERSION_2;
+    type.version = TCL_CHANNEL_VERSION_3;  // the first version whose wideSeekProc Tcl calls
     type.closeProc = CloseProc;
     type.inputProc = InputProc;
     type.outputProc = OutputProc;
