@@ -14,9 +14,9 @@ proc peakKiB {} {
 proc readAll {chan} {
     set total 0
     while {1} {
-        set chunk [read $chan 65536]
-        if {$chunk eq ""} break
-        incr total [string length $chunk]
+        set n [string length [read $chan 65536]]
+        if {$n == 0} break
+        incr total $n
     }
     return $total
 }

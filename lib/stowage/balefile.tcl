@@ -126,7 +126,9 @@ proc ::stowage::balefile::AddInterleaved {handle chan method file options} {
     try {
         set stored [::stowage::bale::${method}::addfile $handle $chan $file $options]
     } on error {message info} {
+        # Take the reservation back out, leaving the file as it was before the call.
         seek $chan $at
+        chan truncate $chan $at
         return -options $info $message
     }
     set after [tell $chan]
