@@ -126,13 +126,25 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
 
 // Writes the header and the file's bytes, filled with zeros to a multiple of
 // 512. The header travels with the first block of data and the fill with the
-// last, so that a small file costs one write.
+// last, so that a small file costs one write; files larger than a block are
+// copied whole after the header, inside the kernel where the system allows.
 int WriteRegular(Tcl_Interp* interp, TarMember& m) {
     unsigned char* buffer = m.block.data();
     const std::size_t chunk = m.block.size() - 2 * kTarBlockSize;
     std::memcpy(buffer, m.header.data(), kTarBlockSize);
     std::size_t pending = kTarBlockSize;
     Tcl_WideInt remaining = m.request.size();
+    const auto fill =
+        (kTarBlockSize - static_cast<std::size_t>(m.request.size() % kTarBlockSize)) % kTarBlockSize;
+    if (remaining > static_cast<Tcl_WideInt>(chunk)) {
+        static const unsigned char zeros[kTarBlockSize] = {};
+        if (m.archive.write(interp, buffer, pending) != TCL_OK ||
+            m.input.copyTo(interp, m.archive, buffer, m.block.size()) != TCL_OK ||
+            m.input.close(interp) != TCL_OK) {
+            return TCL_ERROR;
+        }
+        return m.archive.write(interp, zeros, fill);
+    }
     for (;;) {
         if (remaining == 0) {
             // The header promises this size: one more byte means the file grew (an error).
