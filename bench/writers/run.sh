@@ -2,6 +2,7 @@
 # Writer throughput and memory on 256 MiB of mixed data (a tree of real files of this machine):
 #   ZIP writer (stowage::zipfile::addtree, level 6)  vs  Info-ZIP zip -6 -r     goal >= 1.0
 #   tar writer (stowage::tarfile::addtree)            vs  GNU tar -c             goal >= 0.9
+#     (and the same bytes as one member, to show the data path apart from per-file costs)
 #   stowage::gzip -level 6 on the tree as one file    vs  gzip -6                goal >= 0.9
 #   stowage::gunzip of gzip's output                  vs  gzip -dc               goal >= 0.9
 # and the peak memory of each writer on one file of 64 MiB and of 256 MiB (flat: ratio ~1.0).
@@ -67,6 +68,9 @@ read -r zip_s zip_c _ < <(measure sh -c "cd '$work/tree' && rm -f '$work/base.zi
 read -r ourzip_s ourzip_c _ < <(measure "$shell" "$script" ziptree "$work/tree" "$work/ours.zip")
 read -r tar_s tar_c _ < <(measure tar -cf "$work/base.tar" -C "$work/tree" .)
 read -r ourtar_s ourtar_c _ < <(measure "$shell" "$script" tartree "$work/tree" "$work/ours.tar")
+# The same bytes as one member: the data path without the per-file costs.
+read -r tar1_s tar1_c _ < <(measure tar -cf "$work/base1.tar" -C "$work" all256)
+read -r ourtar1_s ourtar1_c _ < <(measure "$shell" "$script" tarfile "$work/all256" "$work/ours1.tar")
 read -r gz_s gz_c _ < <(measure sh -c "gzip -6 -c '$work/all256' > '$work/base.gz'")
 read -r ourgz_s ourgz_c gz256_kb < <(measure "$shell" "$script" gzip "$work/all256" "$work/ours.gz")
 read -r gunz_s gunz_c _ < <(measure sh -c "gzip -dc '$work/base.gz' > '$work/base.out'")
@@ -93,6 +97,7 @@ row() {
 }
 row "ZIP writer vs zip -6 -r" "$ourzip_s" "$zip_s" "$ourzip_c" "$zip_c" ">= 1.0"
 row "tar writer vs GNU tar -c" "$ourtar_s" "$tar_s" "$ourtar_c" "$tar_c" ">= 0.9"
+row "tar writer, one 256 MiB member" "$ourtar1_s" "$tar1_s" "$ourtar1_c" "$tar1_c" "(data path)"
 row "stowage::gzip vs gzip -6" "$ourgz_s" "$gz_s" "$ourgz_c" "$gz_c" ">= 0.9"
 row "stowage::gunzip vs gzip -dc" "$ourgunz_s" "$gunz_s" "$ourgunz_c" "$gunz_c" ">= 0.9"
 mem() { printf "%-36s %10s %12s %8s %s\n" "$1" "$2" "$3" "$(ratio "$2 / $3")" "flat (~1.0)"; }

@@ -150,11 +150,10 @@ int WriteRegular(Tcl_Interp* interp, TarMember& m) {
             // The header promises this size: one more byte means the file grew (an error).
             unsigned char probe = 0;
             if (m.input.read(interp, &probe, 1) != 0 || m.input.close(interp) != TCL_OK) return TCL_ERROR;
-            const auto fill =
-                (kTarBlockSize - static_cast<std::size_t>(m.request.size() % kTarBlockSize)) % kTarBlockSize;
             std::memset(buffer + pending, 0, fill);
             return m.archive.write(interp, buffer, pending + fill);
         }
+        // Short reads can fill the block before the file ends; keep room for the fill.
         if (pending + chunk > m.block.size() - kTarBlockSize) {
             if (m.archive.write(interp, buffer, pending) != TCL_OK) return TCL_ERROR;
             pending = 0;
