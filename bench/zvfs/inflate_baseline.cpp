@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         const auto header = quenlet::zvfs::ParseLocalHeader(local);
         if (!header) return 1;
         std::vector<std::byte> data(m.compressedSize);
-        if (!source.ReadAt(m.localHeaderOffset + 30 + header->nameLength + header->extraLength, data)) return 1;
+        if (!source.ReadAt(m.localHeaderOffset + 30 + header->nameLength + header->extraLength, data))
+            return 1;
 
         std::vector<unsigned char> out(1 << 20);
         double best = 0;
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
                 total += out.size() - zs.avail_out;
             }
             inflateEnd(&zs);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (rc != Z_STREAM_END) return 1;
             if (run == 0 || seconds < best) best = seconds;
         }

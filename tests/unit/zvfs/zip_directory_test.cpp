@@ -111,7 +111,8 @@ TEST(ZipDirectory, Zip64EndRecordThroughLocator) {
     w.Text("data");
     const std::size_t start = w.Size();
     zvfs_test::CentralHeader(w, {.name = "one"});
-    zvfs_test::CentralHeader(w, {.name = "two", .usize = 0xFFFFFFFF,
+    zvfs_test::CentralHeader(w, {.name = "two",
+                                 .usize = 0xFFFFFFFF,
                                  .extra = zvfs_test::Zip64Extra(zvfs_test::Le64(0x1'0000'0000ULL))});
     const std::size_t size = w.Size() - start;
     const std::size_t zip64At = w.Size();
@@ -143,7 +144,10 @@ TEST(ZipDirectory, DamagedArchivesNeverReadOutsideTheirBytes) {
     }
     const std::size_t start = w.Size();
     zvfs_test::CentralHeader(w, {.name = "a.txt", .csize = 3, .usize = 3, .offset = offsets[0]});
-    zvfs_test::CentralHeader(w, {.name = "dir/b.txt", .csize = 0xFFFFFFFF, .usize = 3, .offset = offsets[1],
+    zvfs_test::CentralHeader(w, {.name = "dir/b.txt",
+                                 .csize = 0xFFFFFFFF,
+                                 .usize = 3,
+                                 .offset = offsets[1],
                                  .extra = zvfs_test::Zip64Extra(zvfs_test::Le64(3))});
     const std::size_t size = w.Size() - start;
     const std::size_t zip64At = w.Size();
@@ -174,7 +178,8 @@ TEST(ZipDirectory, DamagedArchivesNeverReadOutsideTheirBytes) {
             continue;
         }
         for (const ZipMember& m : dir.members) {
-            const auto data = LocateMemberData(source, m.localHeaderOffset, m.compressedSize, m.uncompressedSize);
+            const auto data =
+                LocateMemberData(source, m.localHeaderOffset, m.compressedSize, m.uncompressedSize);
             if (data) {
                 EXPECT_LE(m.localHeaderOffset + kLocalHeaderSize, bytes.size());
             }
