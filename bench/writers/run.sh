@@ -23,6 +23,8 @@ cat "$work/all256" > /dev/null
 
 cat > "$work/writers.tcl" <<'TCL'
 lassign $argv what input output
+# A new file, as the baselines make: truncating an old one costs extra on some file systems.
+file delete $output
 if {[info commands ::stowage::zip::addfile] eq ""} { quenlet::loadStowage }
 lappend auto_path $env(WRITERS_LIB)
 switch -- $what {
@@ -47,7 +49,7 @@ script=$work/writers.tcl
 export WRITERS_LIB=$PWD/lib
 
 # Best elapsed seconds, best CPU seconds (user + system) and largest peak resident KiB of a
-# command over $runs runs (three, one for the memory cases). The machine is shared, so both times are shown: elapsed time includes
+# command over $runs runs (three, one for the memory cases). Every run writes a new output file. The machine is shared, so both times are shown: elapsed time includes
 # waiting for the processor, CPU time does not.
 measure() {
     local best_s="" best_cpu="" best_kb=0 out s u y kb cpu
@@ -66,14 +68,14 @@ mib=256
 
 read -r zip_s zip_c _ < <(measure sh -c "cd '$work/tree' && rm -f '$work/base.zip' && zip -6 -r -q '$work/base.zip' .")
 read -r ourzip_s ourzip_c _ < <(measure "$shell" "$script" ziptree "$work/tree" "$work/ours.zip")
-read -r tar_s tar_c _ < <(measure tar -cf "$work/base.tar" -C "$work/tree" .)
+read -r tar_s tar_c _ < <(measure sh -c "rm -f '$work/base.tar' && tar -cf '$work/base.tar' -C '$work/tree' .")
 read -r ourtar_s ourtar_c _ < <(measure "$shell" "$script" tartree "$work/tree" "$work/ours.tar")
 # The same bytes as one member: the data path without the per-file costs.
-read -r tar1_s tar1_c _ < <(measure tar -cf "$work/base1.tar" -C "$work" all256)
+read -r tar1_s tar1_c _ < <(measure sh -c "rm -f '$work/base1.tar' && tar -cf '$work/base1.tar' -C '$work' all256")
 read -r ourtar1_s ourtar1_c _ < <(measure "$shell" "$script" tarfile "$work/all256" "$work/ours1.tar")
-read -r gz_s gz_c _ < <(measure sh -c "gzip -6 -c '$work/all256' > '$work/base.gz'")
+read -r gz_s gz_c _ < <(measure sh -c "rm -f '$work/base.gz' && gzip -6 -c '$work/all256' > '$work/base.gz'")
 read -r ourgz_s ourgz_c gz256_kb < <(measure "$shell" "$script" gzip "$work/all256" "$work/ours.gz")
-read -r gunz_s gunz_c _ < <(measure sh -c "gzip -dc '$work/base.gz' > '$work/base.out'")
+read -r gunz_s gunz_c _ < <(measure sh -c "rm -f '$work/base.out' && gzip -dc '$work/base.gz' > '$work/base.out'")
 read -r ourgunz_s ourgunz_c gunz256_kb < <(measure "$shell" "$script" gunzip "$work/base.gz" "$work/ours.out")
 
 # Memory: one member of 64 MiB against one of 256 MiB, one run each.
