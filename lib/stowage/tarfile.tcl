@@ -66,6 +66,10 @@ proc ::stowage::tarfile::addtree {handle dir args} {
     if {![file isdirectory $dir]} {
         return -code error "\"$dir\" is not a directory"
     }
+    set s [State $handle]
+    set options [dict merge [dict get $s defaults] [MemberOptions $options]]
+    set chan [dict get $s chan]
+    flush $chan
     set count 0
     set members {}
     if {$prefix ne ""} {
@@ -75,7 +79,7 @@ proc ::stowage::tarfile::addtree {handle dir args} {
     foreach {path relative type} $members {
         if {$type ni $treeTypes} continue
         set name [expr {$prefix eq "" || $path eq $dir ? $relative : "$prefix/$relative"}]
-        set written [add $handle $path -name $name {*}$options]
+        set written [::stowage::tar::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
         if {$progress ne ""} {
             uplevel #0 [list {*}$progress $path $name $written]

@@ -106,6 +106,9 @@ proc ::stowage::zipfile::addtree {handle dir args} {
     if {![file isdirectory $dir]} {
         return -code error "\"$dir\" is not a directory"
     }
+    set s [State $handle]
+    set options [dict merge [dict get $s defaults] [MemberOptions $options]]
+    set chan [dict get $s chan]
     set count 0
     if {$prefix ne ""} {
         adddir $handle $prefix -mtime [file mtime $dir]
@@ -119,7 +122,7 @@ proc ::stowage::zipfile::addtree {handle dir args} {
         # Links to files are stored as the files they point to; links to
         # directories are left out, so that a tree linking into itself ends.
         if {$type ne "file" && !($type eq "link" && [file isfile $path])} continue
-        set stored [add $handle $path -name $name {*}$options]
+        set stored [::stowage::zip::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
         if {$progress ne ""} {
             uplevel #0 [list {*}$progress $path $name $stored]

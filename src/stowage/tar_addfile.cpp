@@ -2,6 +2,9 @@
 // bytes filled with zeros to a multiple of 512, underneath the archive channel.
 #include "stowage/tar_addfile.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -113,27 +116,59 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
     const bool seekable = Tcl_Tell(r.archive) >= 0;
     if (m.archive.begin(interp, r.archive, seekable) != TCL_OK) return TCL_ERROR;
     if (m.type != TarType::Regular) return TCL_OK;
-    if (m.block.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    // Room for the header in front of a block of data and for the fill behind it.
+    const int room = static_cast<int>(2 * kTarBlockSize);
+    if (m.block.allocate(interp, std::min(r.bufferSize, INT_MAX - room) + room) != TCL_OK) return TCL_ERROR;
     // Opened before the header is written, so that a file that cannot be read
     // leaves no trace in the archive.
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
 }
 
-// Copies the file's bytes and fills the last block with zeros.
-int CopyData(Tcl_Interp* interp, TarMember& m) {
-    Tcl_WideInt copied = 0;
-    for (;;) {
-        const long got = m.input.read(interp, m.block.data(), m.block.size());
-        if (got < 0) return TCL_ERROR;
-        if (got == 0) break;
-        if (m.archive.write(interp, m.block.data(), static_cast<std::size_t>(got)) != TCL_OK)
+// Writes the header and the file's bytes, filled with zeros to a multiple of
+// 512. The header travels with the first block of data and the fill with the
+// last, so that a small file costs one write; files larger than a block are
+// copied whole after the header, inside the kernel where the system allows.
+int WriteRegular(Tcl_Interp* interp, TarMember& m) {
+    unsigned char* buffer = m.block.data();
+    const std::size_t chunk = m.block.size() - 2 * kTarBlockSize;
+    std::memcpy(buffer, m.header.data(), kTarBlockSize);
+    std::size_t pending = kTarBlockSize;
+    Tcl_WideInt remaining = m.request.size();
+    const auto fill =
+        (kTarBlockSize - static_cast<std::size_t>(m.request.size() % kTarBlockSize)) % kTarBlockSize;
+    if (remaining > static_cast<Tcl_WideInt>(chunk)) {
+        static const unsigned char zeros[kTarBlockSize] = {};
+        if (m.archive.write(interp, buffer, pending) != TCL_OK ||
+            m.input.copyTo(interp, m.archive, buffer, m.block.size()) != TCL_OK ||
+            m.input.close(interp) != TCL_OK) {
             return TCL_ERROR;
-        copied += got;
+        }
+        return m.archive.write(interp, zeros, fill);
     }
-    if (m.input.close(interp) != TCL_OK) return TCL_ERROR;
-    static const unsigned char zeros[kTarBlockSize] = {};
-    const auto fill = static_cast<std::size_t>((kTarBlockSize - copied % kTarBlockSize) % kTarBlockSize);
-    return m.archive.write(interp, zeros, fill);
+    for (;;) {
+        if (remaining == 0) {
+            // The header promises this size: one more byte means the file grew (an error).
+            unsigned char probe = 0;
+            if (m.input.read(interp, &probe, 1) != 0 || m.input.close(interp) != TCL_OK) return TCL_ERROR;
+            std::memset(buffer + pending, 0, fill);
+            return m.archive.write(interp, buffer, pending + fill);
+        }
+        // Short reads can fill the block before the file ends; keep room for the fill.
+        if (pending + chunk > m.block.size() - kTarBlockSize) {
+            if (m.archive.write(interp, buffer, pending) != TCL_OK) return TCL_ERROR;
+            pending = 0;
+        }
+        const auto want = static_cast<std::size_t>(std::min<Tcl_WideInt>(remaining, chunk));
+        const long got = m.input.read(interp, buffer + pending, want);
+        if (got < 0) return TCL_ERROR;
+        if (got == 0) {
+            // Fewer bytes than the header says: closing reports the file that shrank.
+            m.input.close(interp);
+            return TCL_ERROR;
+        }
+        remaining -= got;
+        pending += static_cast<std::size_t>(got);
+    }
 }
 
 }  // namespace
@@ -141,9 +176,11 @@ int CopyData(Tcl_Interp* interp, TarMember& m) {
 int TarAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     TarMember m;
     if (PrepareMember(interp, objc, objv, m) != TCL_OK) return TCL_ERROR;
-    if (m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.header.data()), m.header.size()) !=
-            TCL_OK ||
-        (m.type == TarType::Regular && CopyData(interp, m) != TCL_OK)) {
+    const int rc = m.type == TarType::Regular
+                       ? WriteRegular(interp, m)
+                       : m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.header.data()),
+                                         m.header.size());
+    if (rc != TCL_OK) {
         // Puts the position back where the member started (on channels that can seek).
         m.archive.rewind();
         return TCL_ERROR;
