@@ -96,7 +96,7 @@ int CopyDeflated(Tcl_Interp* interp, Member& m) {
     Tcl_WideInt bound =
         static_cast<Tcl_WideInt>(deflateBound(stream.get(), static_cast<uLong>(m.request.size())));
     if (CheckLimit(interp, bound, "compressed size bound", m.request.fileName) != TCL_OK) return TCL_ERROR;
-    return StowageDeflateInput(
+    return StowageDeflateCopy(
         interp, stream, m.input, m.in, m.out, nullptr,
         [&](unsigned char* data, std::size_t length) { return PutStored(interp, m, data, length); });
 }

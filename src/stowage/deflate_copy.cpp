@@ -1,3 +1,4 @@
+// The raw deflate loop of the compressing writers: see deflate_copy.h.
 #include "stowage/deflate_copy.h"
 
 #include <zlib.h>
@@ -19,8 +20,8 @@ int StowageStartDeflate(Tcl_Interp* interp, DeflateStream& stream, int level) {
     return rc == Z_OK ? TCL_OK : DeflateError(interp, *stream.get(), rc);
 }
 
-int StowageDeflateInput(Tcl_Interp* interp, DeflateStream& stream, StowageInput& input, StowageBlock& in,
-                        StowageBlock& out, const StowageInputHook& onInput, const StowageOutputHook& output) {
+int StowageDeflateCopy(Tcl_Interp* interp, DeflateStream& stream, StowageInput& input, StowageBlock& in,
+                       StowageBlock& out, const StowageInputHook& onInput, const StowageOutputHook& output) {
     z_stream& zs = *stream.get();
     const auto outSize = static_cast<uInt>(out.size());
     auto drain = [&]() {

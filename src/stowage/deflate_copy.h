@@ -23,7 +23,7 @@ int StowageStartDeflate(Tcl_Interp* interp, DeflateStream& stream, int level);
 
 // Compresses the rest of `input` into `stream`, reading through `in` and collecting output in
 // `out`, until the stream has ended and every compressed byte has gone to `output`.
-int StowageDeflateInput(Tcl_Interp* interp, DeflateStream& stream, StowageInput& input, StowageBlock& in,
-                        StowageBlock& out, const StowageInputHook& onInput, const StowageOutputHook& output);
+int StowageDeflateCopy(Tcl_Interp* interp, DeflateStream& stream, StowageInput& input, StowageBlock& in,
+                       StowageBlock& out, const StowageInputHook& onInput, const StowageOutputHook& output);
 
 }  // namespace quenlet

@@ -99,7 +99,7 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
     if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
         return TCL_ERROR;
     uLong crc = crc32(0, Z_NULL, 0);
-    const int rc = StowageDeflateInput(
+    const int rc = StowageDeflateCopy(
         interp, stream, m.input, m.in, m.out,
         [&](const unsigned char* data, std::size_t length) {
             crc = crc32(crc, data, static_cast<uInt>(length));
