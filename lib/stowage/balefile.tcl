@@ -19,7 +19,7 @@
 
 package require stowage 0.1
 package provide stowage::balefile 0.1
-source [file join [file dirname [info script]] tree.tcl]
+source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::balefile {
     variable counter 0
@@ -32,9 +32,7 @@ namespace eval ::stowage::balefile {
 }
 
 proc ::stowage::balefile::create {chan args} {
-    if {[llength $args] % 2} {
-        return -code error "no argument given for [lindex $args end]"
-    }
+    ::stowage::Pairs $args
     variable counter
     variable state
     set layout directory
@@ -94,9 +92,7 @@ proc ::stowage::balefile::startFromCore {chan hostFile offset headers args} {
 }
 
 proc ::stowage::balefile::add {handle file args} {
-    if {[llength $args] % 2} {
-        return -code error "no argument given for [lindex $args end]"
-    }
+    ::stowage::Pairs $args
     variable state
     set s [State $handle]
     set options [dict get $s defaults]
@@ -143,34 +139,15 @@ proc ::stowage::balefile::AddInterleaved {handle chan method file options} {
 }
 
 proc ::stowage::balefile::addtree {handle dir args} {
-    if {[llength $args] % 2} {
-        return -code error "no argument given for [lindex $args end]"
-    }
-    set prefix ""
-    set progress ""
-    set options {}
-    foreach {option value} $args {
-        switch -exact -- $option {
-            -prefix { set prefix [string trim $value /] }
-            -progress { set progress $value }
-            -name { return -code error "-name applies to single files; use -prefix for a tree" }
-            default { lappend options $option $value }
-        }
-    }
-    if {![file isdirectory $dir]} {
-        return -code error "\"$dir\" is not a directory"
-    }
+    lassign [::stowage::TreeArguments $dir $args] prefix progress options
     set count 0
     # Regular files only (links to files count, links to directories are not followed): a bale
     # archive has no records for directories, links or devices.
-    foreach {file relative type} [::stowage::TreeEntries $dir ""] {
+    foreach {file name type} [::stowage::TreeMembers $dir $prefix] {
         if {$type eq "directory" || ![file isfile $file]} continue
-        set name [expr {$prefix eq "" ? $relative : "$prefix/$relative"}]
         set stored [add $handle $file -name $name {*}$options]
         incr count
-        if {$progress ne ""} {
-            uplevel #0 [list {*}$progress $file $name $stored]
-        }
+        ::stowage::Progress $progress $file $name $stored
     }
     return $count
 }
@@ -206,9 +183,7 @@ proc ::stowage::balefile::finish {handle} {
 # Checks one member option and returns it as an option-value pair for the writers.
 proc ::stowage::balefile::MemberOption {option value} {
     variable memberOptions
-    if {$option ni $memberOptions} {
-        return -code error "bad option \"$option\": must be -layout or one of [join $memberOptions {, }]"
-    }
+    ::stowage::MemberOptions [list $option $value] $memberOptions "-layout or "
     if {$option eq "-method" && $value ni {zlib none}} {
         return -code error "bad method \"$value\": must be zlib or none"
     }
@@ -216,11 +191,7 @@ proc ::stowage::balefile::MemberOption {option value} {
 }
 
 proc ::stowage::balefile::State {handle} {
-    variable state
-    if {![info exists state($handle)]} {
-        return -code error "no bale archive \"$handle\" is being built"
-    }
-    return $state($handle)
+    return [::stowage::HandleState ::stowage::balefile::state $handle bale]
 }
 
 # Numeric record fields are decimal text padded with NULs.

@@ -17,7 +17,7 @@
 
 package require stowage 0.1
 package provide stowage::tarfile 0.1
-source [file join [file dirname [info script]] tree.tcl]
+source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::tarfile {
     variable counter 0
@@ -49,23 +49,7 @@ proc ::stowage::tarfile::add {handle file args} {
 
 proc ::stowage::tarfile::addtree {handle dir args} {
     variable treeTypes
-    if {[llength $args] % 2} {
-        return -code error "no argument given for [lindex $args end]"
-    }
-    set prefix ""
-    set progress ""
-    set options {}
-    foreach {option value} $args {
-        switch -exact -- $option {
-            -prefix { set prefix [string trim $value /] }
-            -progress { set progress $value }
-            -name { return -code error "-name applies to single files; use -prefix for a tree" }
-            default { lappend options $option $value }
-        }
-    }
-    if {![file isdirectory $dir]} {
-        return -code error "\"$dir\" is not a directory"
-    }
+    lassign [::stowage::TreeArguments $dir $args] prefix progress options
     set s [State $handle]
     set options [dict merge [dict get $s defaults] [MemberOptions $options]]
     set chan [dict get $s chan]
@@ -75,15 +59,12 @@ proc ::stowage::tarfile::addtree {handle dir args} {
     if {$prefix ne ""} {
         lappend members $dir $prefix directory
     }
-    lappend members {*}[::stowage::TreeEntries $dir ""]
-    foreach {path relative type} $members {
+    lappend members {*}[::stowage::TreeMembers $dir $prefix]
+    foreach {path name type} $members {
         if {$type ni $treeTypes} continue
-        set name [expr {$prefix eq "" || $path eq $dir ? $relative : "$prefix/$relative"}]
         set written [::stowage::tar::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
-        if {$progress ne ""} {
-            uplevel #0 [list {*}$progress $path $name $written]
-        }
+        ::stowage::Progress $progress $path $name $written
     }
     return $count
 }
@@ -100,21 +81,9 @@ proc ::stowage::tarfile::finish {handle} {
 
 proc ::stowage::tarfile::MemberOptions {list} {
     variable memberOptions
-    if {[llength $list] % 2} {
-        return -code error "no argument given for [lindex $list end]"
-    }
-    foreach {option value} $list {
-        if {$option ni $memberOptions} {
-            return -code error "bad option \"$option\": must be one of [join $memberOptions {, }]"
-        }
-    }
-    return $list
+    return [::stowage::MemberOptions $list $memberOptions]
 }
 
 proc ::stowage::tarfile::State {handle} {
-    variable state
-    if {![info exists state($handle)]} {
-        return -code error "no tar archive \"$handle\" is being built"
-    }
-    return $state($handle)
+    return [::stowage::HandleState ::stowage::tarfile::state $handle tar]
 }

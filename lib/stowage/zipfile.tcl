@@ -17,7 +17,7 @@
 
 package require stowage 0.1
 package provide stowage::zipfile 0.1
-source [file join [file dirname [info script]] tree.tcl]
+source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::zipfile {
     variable counter 0
@@ -89,23 +89,7 @@ proc ::stowage::zipfile::adddir {handle name args} {
 }
 
 proc ::stowage::zipfile::addtree {handle dir args} {
-    if {[llength $args] % 2} {
-        return -code error "no argument given for [lindex $args end]"
-    }
-    set prefix ""
-    set progress ""
-    set options {}
-    foreach {option value} $args {
-        switch -exact -- $option {
-            -prefix { set prefix [string trim $value /] }
-            -progress { set progress $value }
-            -name { return -code error "-name applies to single files; use -prefix for a tree" }
-            default { lappend options $option $value }
-        }
-    }
-    if {![file isdirectory $dir]} {
-        return -code error "\"$dir\" is not a directory"
-    }
+    lassign [::stowage::TreeArguments $dir $args] prefix progress options
     set s [State $handle]
     set options [dict merge [dict get $s defaults] [MemberOptions $options]]
     set chan [dict get $s chan]
@@ -113,8 +97,7 @@ proc ::stowage::zipfile::addtree {handle dir args} {
     if {$prefix ne ""} {
         adddir $handle $prefix -mtime [file mtime $dir]
     }
-    foreach {path relative type} [::stowage::TreeEntries $dir ""] {
-        set name [expr {$prefix eq "" ? $relative : "$prefix/$relative"}]
+    foreach {path name type} [::stowage::TreeMembers $dir $prefix] {
         if {$type eq "directory"} {
             adddir $handle $name -mtime [file mtime $path]
             continue
@@ -124,9 +107,7 @@ proc ::stowage::zipfile::addtree {handle dir args} {
         if {$type ne "file" && !($type eq "link" && [file isfile $path])} continue
         set stored [::stowage::zip::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
-        if {$progress ne ""} {
-            uplevel #0 [list {*}$progress $path $name $stored]
-        }
+        ::stowage::Progress $progress $path $name $stored
     }
     return $count
 }
@@ -179,21 +160,9 @@ proc ::stowage::zipfile::DosDateTime {seconds} {
 
 proc ::stowage::zipfile::MemberOptions {list} {
     variable memberOptions
-    if {[llength $list] % 2} {
-        return -code error "no argument given for [lindex $list end]"
-    }
-    foreach {option value} $list {
-        if {$option ni $memberOptions} {
-            return -code error "bad option \"$option\": must be one of [join $memberOptions {, }]"
-        }
-    }
-    return $list
+    return [::stowage::MemberOptions $list $memberOptions]
 }
 
 proc ::stowage::zipfile::State {handle} {
-    variable state
-    if {![info exists state($handle)]} {
-        return -code error "no ZIP archive \"$handle\" is being built"
-    }
-    return $state($handle)
+    return [::stowage::HandleState ::stowage::zipfile::state $handle ZIP]
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/tcl_ref.h"
+#include "common/zlib_stream.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ enum Option { kAdler32, kCrc32, kCompress, kDeflate, kDecompress, kInflate };
 constexpr const char* kCoreWords[] = {"stream", "push", "gzip", "gunzip"};
 
 constexpr int kDefaultOutputSize = 16384;
-constexpr int kMemoryLevel = 9;
 
 // The built-in command's procedure, kept per interpreter as associated data.
 constexpr const char* kCoreKey = "quenlet::zlib::core";
@@ -38,55 +38,6 @@ int ZlibFailure(Tcl_Interp* interp, int code) {
     return TCL_ERROR;
 }
 
-// A deflate or inflate stream that is always ended exactly once.
-class DeflateStream {
-public:
-    DeflateStream() { std::memset(&strm_, 0, sizeof strm_); }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-    ~DeflateStream() { End(); }
-    int Init(int level, int windowBits) {
-        int code = deflateInit2(&strm_, level, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
-        live_ = code == Z_OK;
-        return code;
-    }
-    int End() {
-        if (!live_) return Z_OK;
-        live_ = false;
-        return deflateEnd(&strm_);
-    }
-    z_stream* operator->() { return &strm_; }
-    z_stream* get() { return &strm_; }
-
-private:
-    z_stream strm_;
-    bool live_ = false;
-};
-
-class InflateStream {
-public:
-    InflateStream() { std::memset(&strm_, 0, sizeof strm_); }
-    InflateStream(const InflateStream&) = delete;
-    InflateStream& operator=(const InflateStream&) = delete;
-    ~InflateStream() { End(); }
-    int Init(int windowBits) {
-        int code = inflateInit2(&strm_, windowBits);
-        live_ = code == Z_OK;
-        return code;
-    }
-    int End() {
-        if (!live_) return Z_OK;
-        live_ = false;
-        return inflateEnd(&strm_);
-    }
-    z_stream* operator->() { return &strm_; }
-    z_stream* get() { return &strm_; }
-
-private:
-    z_stream strm_;
-    bool live_ = false;
-};
-
 int Checksum(Tcl_Interp* interp, Option option, const unsigned char* data, int length, int start) {
     const uLong seed = static_cast<std::uint32_t>(start);
     const uLong sum = option == kAdler32 ? adler32(seed, data, static_cast<uInt>(length))
@@ -97,14 +48,26 @@ int Checksum(Tcl_Interp* interp, Option option, const unsigned char* data, int l
     return TCL_OK;
 }
 
+// Ends a stream that has reached its end and makes the bytes it produced in
+// `result` the command's result.
+template <class Stream>
+int Deliver(Tcl_Interp* interp, Stream& strm, Tcl_Obj* result) {
+    const uLong produced = strm->total_out;
+    const int code = strm.end();
+    if (code != Z_OK) return ZlibFailure(interp, code);
+    Tcl_SetByteArrayLength(result, static_cast<int>(produced));
+    Tcl_SetObjResult(interp, result);
+    return TCL_OK;
+}
+
 int Compress(Tcl_Interp* interp, const unsigned char* data, int length, int level, int windowBits) {
     const long long wanted = static_cast<long long>(length) + length / 1000 + 12;
     const int capacity = wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted);
     quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
     unsigned char* out = Tcl_SetByteArrayLength(result.get(), capacity);
 
-    DeflateStream strm;
-    int code = strm.Init(level, windowBits);
+    quenlet::DeflateStream strm;
+    int code = strm.init(level, windowBits);
     if (code != Z_OK) return ZlibFailure(interp, code);
     strm->next_in = const_cast<unsigned char*>(data);
     strm->avail_in = static_cast<uInt>(length);
@@ -112,17 +75,9 @@ int Compress(Tcl_Interp* interp, const unsigned char* data, int length, int leve
     strm->avail_out = static_cast<uInt>(capacity);
 
     code = deflate(strm.get(), Z_FINISH);
-    if (code != Z_STREAM_END) {
-        strm.End();
-        // Z_OK here means the output did not fit.
-        return ZlibFailure(interp, code == Z_OK ? Z_BUF_ERROR : code);
-    }
-    const uLong produced = strm->total_out;
-    code = strm.End();
-    if (code != Z_OK) return ZlibFailure(interp, code);
-    Tcl_SetByteArrayLength(result.get(), static_cast<int>(produced));
-    Tcl_SetObjResult(interp, result.get());
-    return TCL_OK;
+    // Z_OK here means the output did not fit.
+    if (code != Z_STREAM_END) return ZlibFailure(interp, code == Z_OK ? Z_BUF_ERROR : code);
+    return Deliver(interp, strm, result.get());
 }
 
 // Inflates into an output that starts at `firstSize` bytes and doubles
@@ -133,8 +88,8 @@ int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int fi
     quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
     unsigned char* out = Tcl_SetByteArrayLength(result.get(), size);
 
-    InflateStream strm;
-    int code = strm.Init(windowBits);
+    quenlet::InflateStream strm;
+    int code = strm.init(windowBits);
     if (code != Z_OK) return ZlibFailure(interp, code);
     strm->next_in = const_cast<unsigned char*>(data);
     strm->avail_in = static_cast<uInt>(length);
@@ -144,28 +99,17 @@ int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int fi
     for (;;) {
         code = inflate(strm.get(), Z_FINISH);
         if (code == Z_STREAM_END) break;
-        if (code != Z_OK && code != Z_BUF_ERROR) {
-            strm.End();
-            return ZlibFailure(interp, code);
-        }
+        if (code != Z_OK && code != Z_BUF_ERROR) return ZlibFailure(interp, code);
         // Room left in the output means the input ran out before the end of
         // the stream: the data are truncated, and more room would not help.
-        if (strm->avail_out != 0 || size == INT_MAX) {
-            strm.End();
-            return ZlibFailure(interp, Z_BUF_ERROR);
-        }
+        if (strm->avail_out != 0 || size == INT_MAX) return ZlibFailure(interp, Z_BUF_ERROR);
         const int grown = size > INT_MAX / 2 ? INT_MAX : size * 2;
         out = Tcl_SetByteArrayLength(result.get(), grown);
         strm->next_out = out + size;
         strm->avail_out = static_cast<uInt>(grown - size);
         size = grown;
     }
-    const uLong produced = strm->total_out;
-    code = strm.End();
-    if (code != Z_OK) return ZlibFailure(interp, code);
-    Tcl_SetByteArrayLength(result.get(), static_cast<int>(produced));
-    Tcl_SetObjResult(interp, result.get());
-    return TCL_OK;
+    return Deliver(interp, strm, result.get());
 }
 
 bool IsCoreWord(Tcl_Obj* word) {

@@ -10,6 +10,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/bale_record.h"
 #include "stowage/block_buffer.h"
+#include "stowage/deflate_copy.h"
 #include "stowage/info_array.h"
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
@@ -20,27 +21,6 @@ namespace {
 
 constexpr int kStoredBufferSize = 32768;
 constexpr int kDeflateBufferSize = 65536;
-
-// A raw deflate stream, ended when it goes out of scope.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    ~Deflater() {
-        if (live_) deflateEnd(&stream_);
-    }
-    int init(int level) {
-        int rc = deflateInit2(&stream_, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        live_ = rc == Z_OK;
-        return rc;
-    }
-    z_stream& stream() { return stream_; }
-
-private:
-    z_stream stream_{};
-    bool live_ = false;
-};
 
 // One member on its way into the archive.
 struct Member {
@@ -108,48 +88,17 @@ int CopyStored(Tcl_Interp* interp, Member& m) {
     }
 }
 
-int DeflateError(Tcl_Interp* interp, z_stream& zs, int rc) {
-    Tcl_SetObjResult(interp,
-                     Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
-    return TCL_ERROR;
-}
-
 int CopyDeflated(Tcl_Interp* interp, Member& m) {
-    Deflater deflater;
-    int rc = deflater.init(m.request.level.value_or(Z_DEFAULT_COMPRESSION));
-    z_stream& zs = deflater.stream();
-    if (rc != Z_OK) return DeflateError(interp, zs, rc);
+    DeflateStream stream;
+    if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
+        return TCL_ERROR;
     // The worst case of raw deflate must still fit the stored-size field.
-    Tcl_WideInt bound = static_cast<Tcl_WideInt>(deflateBound(&zs, static_cast<uLong>(m.request.size())));
+    Tcl_WideInt bound =
+        static_cast<Tcl_WideInt>(deflateBound(stream.get(), static_cast<uLong>(m.request.size())));
     if (CheckLimit(interp, bound, "compressed size bound", m.request.fileName) != TCL_OK) return TCL_ERROR;
-
-    const auto outSize = static_cast<uInt>(m.out.size());
-    auto drain = [&]() {
-        std::size_t pending = outSize - zs.avail_out;
-        zs.next_out = m.out.data();
-        zs.avail_out = outSize;
-        return pending == 0 ? TCL_OK : PutStored(interp, m, m.out.data(), pending);
-    };
-    zs.next_out = m.out.data();
-    zs.avail_out = outSize;
-    for (;;) {
-        if (zs.avail_in == 0) {
-            long got = m.input.read(interp, m.in.data(), m.in.size());
-            if (got < 0) return TCL_ERROR;
-            if (got == 0) break;
-            zs.next_in = m.in.data();
-            zs.avail_in = static_cast<uInt>(got);
-        }
-        rc = deflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
-        if (zs.avail_out == 0 && drain() != TCL_OK) return TCL_ERROR;
-    }
-    do {
-        rc = deflate(&zs, Z_FINISH);
-        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
-        if (drain() != TCL_OK) return TCL_ERROR;
-    } while (rc == Z_OK);
-    return TCL_OK;
+    return StowageDeflateCopy(
+        interp, stream, m.input, m.in, m.out, nullptr,
+        [&](unsigned char* data, std::size_t length) { return PutStored(interp, m, data, length); });
 }
 
 int AddMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bale::Method method) {

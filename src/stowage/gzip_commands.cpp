@@ -93,8 +93,21 @@ const char* NativeName(Tcl_Obj* path) {
     return static_cast<const char*>(Tcl_FSGetNativePath(path));
 }
 
-void DeleteSource(const GzipRequest& request) {
+// Opens the plain file of the pair for binary reading or writing.
+int OpenBinary(Tcl_Interp* interp, Tcl_Obj* path, const char* mode, int permissions, ChannelOwner& channel) {
+    channel = ChannelOwner(Tcl_FSOpenFileChannel(interp, path, mode, permissions));
+    if (!channel) return TCL_ERROR;
+    return Tcl_SetChannelOption(interp, channel.get(), "-translation", "binary");
+}
+
+// After the last block: closes the plain file, then the gzip file, whose close
+// reports zlib's final status, and deletes the source when asked to.
+int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, GzFile& gz) {
+    plain.close();
+    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
     if (request.deleteSource) Tcl_FSDeleteFile(request.source);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 }  // namespace
@@ -109,9 +122,8 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (!request.target) request.target.reset(Tcl_ObjPrintf("%s.gz", Tcl_GetString(request.source)));
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
 
-    ChannelOwner source(Tcl_FSOpenFileChannel(interp, request.source, "r", 0));
-    if (!source) return TCL_ERROR;
-    if (Tcl_SetChannelOption(interp, source.get(), "-translation", "binary") != TCL_OK) return TCL_ERROR;
+    ChannelOwner source;
+    if (OpenBinary(interp, request.source, "r", 0, source) != TCL_OK) return TCL_ERROR;
     // A file inside a mounted archive has no operating-system handle: read it through Tcl.
     const bool virtualInput = StowageIsVfsPath(request.source);
 
@@ -136,11 +148,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing compressed data");
         }
     }
-    source.close();
-    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
-    DeleteSource(request);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
+    return Finish(interp, request, source, gz);
 }
 
 int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -170,9 +178,8 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
                                                Tcl_GetString(request.source)));
         return TCL_ERROR;
     }
-    ChannelOwner target(Tcl_FSOpenFileChannel(interp, request.target.get(), "w", 0666));
-    if (!target) return TCL_ERROR;
-    if (Tcl_SetChannelOption(interp, target.get(), "-translation", "binary") != TCL_OK) return TCL_ERROR;
+    ChannelOwner target;
+    if (OpenBinary(interp, request.target.get(), "w", 0666, target) != TCL_OK) return TCL_ERROR;
     StowageBlock block;
     if (block.allocate(interp, kCopyBlock) != TCL_OK) return TCL_ERROR;
     for (;;) {
@@ -184,11 +191,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing output data");
         }
     }
-    target.close();
-    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
-    DeleteSource(request);
-    Tcl_ResetResult(interp);
-    return TCL_OK;
+    return Finish(interp, request, target, gz);
 }
 
 }  // namespace quenlet

@@ -12,6 +12,7 @@
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
+#include "stowage/deflate_copy.h"
 #include "stowage/dos_time.h"
 #include "stowage/info_array.h"
 #include "stowage/zip_header.h"
@@ -26,27 +27,6 @@ constexpr int kZipBufferSize = 65536;
 constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(kZipMax32) - 1;
 constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(kZipMax16);
 constexpr int kMostMembers = static_cast<int>(kZipMax16);
-
-// A raw deflate stream, ended when it goes out of scope.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    ~Deflater() {
-        if (live_) deflateEnd(&stream_);
-    }
-    int init(int level) {
-        const int rc = deflateInit2(&stream_, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        live_ = rc == Z_OK;
-        return rc;
-    }
-    z_stream& stream() { return stream_; }
-
-private:
-    z_stream stream_{};
-    bool live_ = false;
-};
 
 struct ZipMember {
     StowageAddfileRequest request;
@@ -113,49 +93,20 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
 }
 
-int DeflateError(Tcl_Interp* interp, z_stream& zs, int rc) {
-    Tcl_SetObjResult(interp,
-                     Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
-    return TCL_ERROR;
-}
-
 // Compresses the input behind the name, checksumming each block as it is read.
 int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
-    Deflater deflater;
-    int rc = deflater.init(m.request.level.value_or(Z_DEFAULT_COMPRESSION));
-    z_stream& zs = deflater.stream();
-    if (rc != Z_OK) return DeflateError(interp, zs, rc);
-
-    const auto outSize = static_cast<uInt>(m.out.size());
-    auto drain = [&]() {
-        const std::size_t pending = outSize - zs.avail_out;
-        zs.next_out = m.out.data();
-        zs.avail_out = outSize;
-        return pending == 0 ? TCL_OK : m.archive.write(interp, m.out.data(), pending);
-    };
-    zs.next_out = m.out.data();
-    zs.avail_out = outSize;
+    DeflateStream stream;
+    if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
+        return TCL_ERROR;
     uLong crc = crc32(0, Z_NULL, 0);
-    for (;;) {
-        if (zs.avail_in == 0) {
-            const long got = m.input.read(interp, m.in.data(), m.in.size());
-            if (got < 0) return TCL_ERROR;
-            if (got == 0) break;
-            crc = crc32(crc, m.in.data(), static_cast<uInt>(got));
-            zs.next_in = m.in.data();
-            zs.avail_in = static_cast<uInt>(got);
-        }
-        rc = deflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
-        if (zs.avail_out == 0 && drain() != TCL_OK) return TCL_ERROR;
-    }
-    do {
-        rc = deflate(&zs, Z_FINISH);
-        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
-        if (drain() != TCL_OK) return TCL_ERROR;
-    } while (rc == Z_OK);
+    const int rc = StowageDeflateCopy(
+        interp, stream, m.input, m.in, m.out,
+        [&](const unsigned char* data, std::size_t length) {
+            crc = crc32(crc, data, static_cast<uInt>(length));
+        },
+        [&](unsigned char* data, std::size_t length) { return m.archive.write(interp, data, length); });
     m.crc = static_cast<std::uint32_t>(crc);
-    return TCL_OK;
+    return rc;
 }
 
 // Puts the final checksum and compressed size into the local header, then

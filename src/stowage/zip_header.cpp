@@ -15,6 +15,21 @@ void Put(std::array<std::byte, N>& header, std::size_t offset, std::size_t size,
     StowageStoreLE(std::span<std::byte>(header).subspan(offset, size), value);
 }
 
+// The run of fields that both headers hold in the same order, from "version
+// needed to extract" to the name length: 26 bytes starting at `at`.
+template <std::size_t N>
+void PutMemberFields(std::array<std::byte, N>& header, std::size_t at, const ZipMemberFields& f) {
+    Put(header, at + 0, 2, kVersionNeeded);
+    Put(header, at + 2, 2, 0);  // flags
+    Put(header, at + 4, 2, kMethodDeflate);
+    Put(header, at + 6, 2, f.dosTime);
+    Put(header, at + 8, 2, f.dosDate);
+    Put(header, at + 10, 4, f.crc32);
+    Put(header, at + 14, 4, f.compressedSize);
+    Put(header, at + 18, 4, f.uncompressedSize);
+    Put(header, at + 22, 2, f.nameLength);
+}
+
 }  // namespace
 
 void StowageStoreLE(std::span<std::byte> field, std::uint32_t value) {
@@ -27,15 +42,7 @@ void StowageStoreLE(std::span<std::byte> field, std::uint32_t value) {
 ZipLocalHeader BuildZipLocalHeader(const ZipMemberFields& f) {
     ZipLocalHeader h{};
     Put(h, 0, 4, kLocalSignature);
-    Put(h, 4, 2, kVersionNeeded);
-    Put(h, 6, 2, 0);  // flags
-    Put(h, 8, 2, kMethodDeflate);
-    Put(h, 10, 2, f.dosTime);
-    Put(h, 12, 2, f.dosDate);
-    Put(h, 14, 4, f.crc32);
-    Put(h, 18, 4, f.compressedSize);
-    Put(h, 22, 4, f.uncompressedSize);
-    Put(h, 26, 2, f.nameLength);
+    PutMemberFields(h, 4, f);
     Put(h, 28, 2, 0);  // extra field length
     return h;
 }
@@ -44,15 +51,7 @@ ZipCentralHeader BuildZipCentralHeader(const ZipMemberFields& f) {
     ZipCentralHeader h{};
     Put(h, 0, 4, kCentralSignature);
     Put(h, 4, 2, 0);  // version made by
-    Put(h, 6, 2, kVersionNeeded);
-    Put(h, 8, 2, 0);  // flags
-    Put(h, 10, 2, kMethodDeflate);
-    Put(h, 12, 2, f.dosTime);
-    Put(h, 14, 2, f.dosDate);
-    Put(h, 16, 4, f.crc32);
-    Put(h, 20, 4, f.compressedSize);
-    Put(h, 24, 4, f.uncompressedSize);
-    Put(h, 28, 2, f.nameLength);
+    PutMemberFields(h, 6, f);
     // extra length, comment length, disk number, internal and external
     // attributes stay zero
     Put(h, 42, 4, f.localHeaderOffset);

@@ -3,6 +3,7 @@
 
 #include "windows/commands.h"
 #include "windows/dll_version.h"
+#include "windows/subcommand.h"
 
 namespace quenlet::windows {
 namespace {
@@ -15,14 +16,8 @@ constexpr std::size_t kMaxNameBytes = 259;
 }  // namespace
 
 int DllCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    if (objc < 2) {
-        Tcl_WrongNumArgs(interp, 1, objv, "option ?arg arg ..?");
-        return TCL_ERROR;
-    }
     int subcommand = 0;
-    if (Tcl_GetIndexFromObj(interp, objv[1], kSubcommands, "option", 0, &subcommand) != TCL_OK) {
-        return TCL_ERROR;
-    }
+    if (GetSubcommand(interp, objc, objv, kSubcommands, &subcommand) != TCL_OK) return TCL_ERROR;
     if (objc < 3) {
         Tcl_WrongNumArgs(interp, 1, objv, "version dllName");
         return TCL_ERROR;

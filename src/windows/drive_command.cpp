@@ -4,6 +4,7 @@
 
 #include "windows/commands.h"
 #include "windows/platform.h"
+#include "windows/subcommand.h"
 
 namespace quenlet::windows {
 namespace {
@@ -35,14 +36,8 @@ int ListDrives(Tcl_Interp* interp) {
 }  // namespace
 
 int DriveCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    if (objc < 2) {
-        Tcl_WrongNumArgs(interp, 1, objv, "option ?arg arg ..?");
-        return TCL_ERROR;
-    }
     int subcommand = 0;
-    if (Tcl_GetIndexFromObj(interp, objv[1], kSubcommands, "option", 0, &subcommand) != TCL_OK) {
-        return TCL_ERROR;
-    }
+    if (GetSubcommand(interp, objc, objv, kSubcommands, &subcommand) != TCL_OK) return TCL_ERROR;
     switch (static_cast<Subcommand>(subcommand)) {
         case kList:
             return ListDrives(interp);

@@ -1,0 +1,94 @@
+# Procedures the archive builders (stowage::balefile, stowage::tarfile,
+# stowage::zipfile) share: argument checks, handle lookup and tree walking.
+namespace eval ::stowage {}
+
+# Fails unless $list holds option-value pairs.
+proc ::stowage::Pairs {list} {
+    if {[llength $list] % 2} {
+        return -code error "no argument given for [lindex $list end]"
+    }
+}
+
+# Returns $list after checking that it holds option-value pairs whose options
+# are all in $allowed. $others names what else the caller accepts, for the
+# error message ("-layout or ").
+proc ::stowage::MemberOptions {list allowed {others ""}} {
+    Pairs $list
+    foreach {option value} $list {
+        if {$option ni $allowed} {
+            return -code error "bad option \"$option\": must be ${others}one of [join $allowed {, }]"
+        }
+    }
+    return $list
+}
+
+# The state dictionary of a builder handle, kept in the array $states under
+# the handle's name. $kind names the archive in the error message.
+proc ::stowage::HandleState {states handle kind} {
+    upvar #0 $states state
+    if {![info exists state($handle)]} {
+        return -code error "no $kind archive \"$handle\" is being built"
+    }
+    return $state($handle)
+}
+
+# The arguments of an addtree call after the directory: returns the -prefix
+# (without leading or trailing "/"), the -progress command and the remaining
+# member options, after checking that $dir is a directory.
+proc ::stowage::TreeArguments {dir arguments} {
+    Pairs $arguments
+    set prefix ""
+    set progress ""
+    set options {}
+    foreach {option value} $arguments {
+        switch -exact -- $option {
+            -prefix { set prefix [string trim $value /] }
+            -progress { set progress $value }
+            -name { return -code error "-name applies to single files; use -prefix for a tree" }
+            default { lappend options $option $value }
+        }
+    }
+    if {![file isdirectory $dir]} {
+        return -code error "\"$dir\" is not a directory"
+    }
+    return [list $prefix $progress $options]
+}
+
+# The entries below $dir as TreeEntries gives them, with each name put below
+# $prefix when one is given.
+proc ::stowage::TreeMembers {dir prefix} {
+    set result {}
+    foreach {path relative type} [TreeEntries $dir ""] {
+        lappend result $path [expr {$prefix eq "" ? $relative : "$prefix/$relative"}] $type
+    }
+    return $result
+}
+
+# Calls an addtree -progress command, if any, in the global scope after a
+# member is stored.
+proc ::stowage::Progress {progress path name stored} {
+    if {$progress ne ""} {
+        uplevel #0 [list {*}$progress $path $name $stored]
+    }
+}
+
+# Entries below $dir, sorted, each directory before its contents, as triples of
+# path, name relative to the tree's root (with "/" separators) and `file type`.
+# Links are reported as links and not followed, so a tree that links back into
+# itself ends.
+proc ::stowage::TreeEntries {dir relative} {
+    set result {}
+    set entries [concat [glob -nocomplain -tails -directory $dir *] \
+                     [glob -nocomplain -tails -directory $dir -types hidden *]]
+    foreach entry [lsort -unique $entries] {
+        if {$entry in {. ..}} continue
+        set path [file join $dir $entry]
+        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
+        set type [file type $path]
+        lappend result $path $name $type
+        if {$type eq "directory"} {
+            lappend result {*}[TreeEntries $path $name]
+        }
+    }
+    return $result
+}
