@@ -1,0 +1,156 @@
+#include "vfs/entry_tree.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "vfs/path.h"
+
+VfsTables::VfsTables() {
+    Tcl_InitHashTable(&files_, TCL_STRING_KEYS);
+    Tcl_InitHashTable(&mounts_, TCL_STRING_KEYS);
+}
+
+VfsTables::~VfsTables() {
+    for (VfsMount* mount : Mounts()) RemoveMount(mount);
+    Tcl_DeleteHashTable(&files_);
+    Tcl_DeleteHashTable(&mounts_);
+}
+
+VfsEntry* VfsTables::Find(std::string_view canonicalKey) const {
+    const std::string key(canonicalKey);
+    Tcl_HashEntry* slot = Tcl_FindHashEntry(const_cast<Tcl_HashTable*>(&files_), key.c_str());
+    return slot ? static_cast<VfsEntry*>(Tcl_GetHashValue(slot)) : nullptr;
+}
+
+VfsEntry* VfsTables::NewEntry(std::string_view name, VfsMount* mount, bool isDirectory, VfsEntry* parent,
+                              const std::string& key) {
+    auto* entry = new VfsEntry;
+    entry->name.reset(Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
+    entry->isDirectory = isDirectory;
+    SetMount(entry, mount);
+    int isNew = 0;
+    entry->slot = Tcl_CreateHashEntry(&files_, key.c_str(), &isNew);
+    Tcl_SetHashValue(entry->slot, entry);
+    if (parent) {
+        Retain(parent);
+        entry->parent = parent;
+        entry->prevSibling = parent->lastChild;
+        if (parent->lastChild) {
+            parent->lastChild->nextSibling = entry;
+        } else {
+            parent->firstChild = entry;
+        }
+        parent->lastChild = entry;
+    }
+    return entry;
+}
+
+VfsEntry* VfsTables::AddMountPoint(VfsMount* mount) {
+    const char* point = Tcl_GetString(mount->mountPoint.get());
+    if (VfsEntry* existing = Find(point)) return existing;
+    return NewEntry(point, mount, true, nullptr, point);
+}
+
+VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& components) {
+    VfsEntry* parent = AddMountPoint(mount);
+    std::string key = Tcl_GetString(mount->mountPoint.get());
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        key.push_back('/');
+        key += VfsLowerAscii(components[i]);
+        VfsEntry* entry = Find(key);
+        if (!entry) entry = NewEntry(components[i], mount, i + 1 < components.size(), parent, key);
+        parent = entry;
+    }
+    return parent;
+}
+
+void VfsTables::SetMount(VfsEntry* entry, VfsMount* mount) {
+    if (entry->mount == mount) return;
+    if (mount) ++mount->entryRefs;
+    if (VfsMount* old = std::exchange(entry->mount, mount)) ReleaseMountRef(old);
+}
+
+void VfsTables::ReleaseMountRef(VfsMount* mount) {
+    if (--mount->entryRefs == 0 && !mount->live) delete mount;
+}
+
+void VfsTables::Release(VfsEntry* entry) {
+    while (entry && --entry->refCount == 0) {
+        VfsEntry* parent = entry->parent;
+        SetMount(entry, nullptr);
+        delete entry;
+        entry = parent;  // the freed entry's reference on its parent goes too
+    }
+}
+
+std::string VfsTables::FullPath(const VfsEntry* entry) {
+    std::vector<const VfsEntry*> chain;
+    for (const VfsEntry* e = entry; e; e = e->parent) chain.push_back(e);
+    std::string path = Tcl_GetString(chain.back()->name.get());
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        if (path.empty() || path.back() != '/') path.push_back('/');
+        path += Tcl_GetString((*it)->name.get());
+    }
+    return path;
+}
+
+void VfsTables::RemoveFromFileTable(VfsEntry* entry) {
+    Tcl_DeleteHashEntry(entry->slot);
+    entry->slot = nullptr;
+    if (VfsEntry* parent = entry->parent) {
+        (entry->prevSibling ? entry->prevSibling->nextSibling : parent->firstChild) = entry->nextSibling;
+        (entry->nextSibling ? entry->nextSibling->prevSibling : parent->lastChild) = entry->prevSibling;
+        entry->prevSibling = entry->nextSibling = nullptr;
+    }
+    Release(entry);
+}
+
+VfsMount* VfsTables::FindMount(std::string_view key) const {
+    const std::string text(key);
+    Tcl_HashEntry* slot = Tcl_FindHashEntry(const_cast<Tcl_HashTable*>(&mounts_), text.c_str());
+    return slot ? static_cast<VfsMount*>(Tcl_GetHashValue(slot)) : nullptr;
+}
+
+void VfsTables::AddMount(std::string_view key, VfsMount* mount) {
+    const std::string text(key);
+    int isNew = 0;
+    mount->slot = Tcl_CreateHashEntry(&mounts_, text.c_str(), &isNew);
+    Tcl_SetHashValue(mount->slot, mount);
+}
+
+std::vector<VfsMount*> VfsTables::Mounts() const {
+    std::vector<VfsMount*> out;
+    Tcl_HashSearch search;
+    for (Tcl_HashEntry* slot = Tcl_FirstHashEntry(const_cast<Tcl_HashTable*>(&mounts_), &search); slot;
+         slot = Tcl_NextHashEntry(&search)) {
+        out.push_back(static_cast<VfsMount*>(Tcl_GetHashValue(slot)));
+    }
+    return out;
+}
+
+void VfsTables::RemoveMount(VfsMount* mount) {
+    // The mount's entries, deepest first, so that a directory is looked at after its children.
+    std::vector<std::pair<int, VfsEntry*>> mine;
+    Tcl_HashSearch search;
+    for (Tcl_HashEntry* slot = Tcl_FirstHashEntry(&files_, &search); slot; slot = Tcl_NextHashEntry(&search)) {
+        auto* entry = static_cast<VfsEntry*>(Tcl_GetHashValue(slot));
+        if (entry->mount != mount) continue;
+        int depth = 0;
+        for (VfsEntry* e = entry->parent; e; e = e->parent) ++depth;
+        mine.emplace_back(depth, entry);
+    }
+    std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [depth, entry] : mine) {
+        if (entry->firstChild) {
+            // Still holds entries of another mount: it stays, on behalf of that mount.
+            SetMount(entry, entry->firstChild->mount);
+        } else {
+            RemoveFromFileTable(entry);
+        }
+    }
+    if (mount->slot) Tcl_DeleteHashEntry(std::exchange(mount->slot, nullptr));
+    mount->live = false;
+    mount->archivePath.reset();
+    mount->mountPoint.reset();
+    if (mount->entryRefs == 0) delete mount;
+}

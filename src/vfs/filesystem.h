@@ -1,0 +1,103 @@
+// The read-only Tcl file system that shows an archive format's entry tree. A format
+// describes itself with a VfsFormat and registers VfsFilesystem<format>::Record().
+#pragma once
+
+#include <tcl.h>
+
+#include "vfs/entry_tree.h"
+
+struct VfsFormat {
+    const char* fsName;    // file system and channel type name, e.g. "balevfs"
+    const char* pathType;  // what `file system` reports as path type
+    VfsTables& (*tables)();
+    // Attribute names (null-terminated) and the value of attribute `index` of a live
+    // entry: TCL_OK with *result set, or TCL_ERROR (no message).
+    const char* const* attributeNames;
+    int (*getAttribute)(int index, const VfsEntry& entry, Tcl_Obj** result);
+    // Opens a member channel for a live entry that is not a directory; null on failure
+    // (with Tcl's message in interp when there is one).
+    Tcl_Channel (*openChannel)(Tcl_Interp* interp, VfsEntry& entry);
+    // Whether an entry counts; null means "its mount is live".
+    bool (*isLive)(const VfsEntry& entry);
+};
+
+// The hooks, each given the format and its Tcl_Filesystem record.
+namespace vfs_hooks {
+int PathInFilesystem(const VfsFormat& format, Tcl_Obj* path, ClientData* entryOut);
+ClientData DupInternalRep(ClientData entry);
+void FreeInternalRep(ClientData entry);
+Tcl_Obj* InternalToNormalized(ClientData entry);
+int Stat(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, Tcl_StatBuf* buf);
+int Access(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, int mode);
+Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path);
+int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
+                     Tcl_Obj* path, const char* pattern, Tcl_GlobTypeData* types);
+Tcl_Obj* ListVolumes(const VfsFormat& format);
+int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result);
+int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
+// The live entry of a path in this file system, or null. No reference is added.
+VfsEntry* LiveEntry(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
+}  // namespace vfs_hooks
+
+template <const VfsFormat& F>
+class VfsFilesystem {
+public:
+    static const Tcl_Filesystem* Record() { return &record_; }
+    // The live entry that a path names in this file system, or null.
+    static VfsEntry* LiveEntry(Tcl_Obj* path) { return vfs_hooks::LiveEntry(F, &record_, path); }
+
+private:
+    static int PathIn(Tcl_Obj* path, ClientData* out) { return vfs_hooks::PathInFilesystem(F, path, out); }
+    static Tcl_Obj* PathType(Tcl_Obj*) { return Tcl_NewStringObj(F.pathType, -1); }
+    static Tcl_Obj* Separator(Tcl_Obj*) { return Tcl_NewStringObj("/", 1); }
+    static int Stat(Tcl_Obj* path, Tcl_StatBuf* buf) { return vfs_hooks::Stat(F, &record_, path, buf); }
+    static int Access(Tcl_Obj* path, int mode) { return vfs_hooks::Access(F, &record_, path, mode); }
+    static Tcl_Channel Open(Tcl_Interp* interp, Tcl_Obj* path, int, int) {
+        return vfs_hooks::Open(F, &record_, interp, path);
+    }
+    static int Match(Tcl_Interp* interp, Tcl_Obj* result, Tcl_Obj* path, const char* pattern,
+                     Tcl_GlobTypeData* types) {
+        return vfs_hooks::MatchInDirectory(F, &record_, interp, result, path, pattern, types);
+    }
+    static Tcl_Obj* Volumes() { return vfs_hooks::ListVolumes(F); }
+    static const char* const* AttrStrings(Tcl_Obj*, Tcl_Obj**) { return F.attributeNames; }
+    static int AttrsGet(Tcl_Interp*, int index, Tcl_Obj* path, Tcl_Obj** result) {
+        return vfs_hooks::AttrsGet(F, &record_, index, path, result);
+    }
+    static int AttrsSet(Tcl_Interp*, int, Tcl_Obj*, Tcl_Obj*) { return TCL_ERROR; }
+    static int Chdir(Tcl_Obj* path) { return vfs_hooks::Chdir(F, &record_, path); }
+
+    static inline const Tcl_Filesystem record_ = {
+        F.fsName,
+        sizeof(Tcl_Filesystem),
+        TCL_FILESYSTEM_VERSION_1,
+        PathIn,
+        vfs_hooks::DupInternalRep,
+        vfs_hooks::FreeInternalRep,
+        vfs_hooks::InternalToNormalized,
+        nullptr,  // createInternalRepProc
+        nullptr,  // normalizePathProc
+        PathType,
+        Separator,
+        Stat,
+        Access,
+        Open,
+        Match,
+        nullptr,  // utimeProc
+        nullptr,  // linkProc
+        Volumes,
+        AttrStrings,
+        AttrsGet,
+        AttrsSet,
+        nullptr,  // createDirectoryProc
+        nullptr,  // removeDirectoryProc
+        nullptr,  // deleteFileProc
+        nullptr,  // copyFileProc
+        nullptr,  // renameFileProc
+        nullptr,  // copyDirectoryProc
+        nullptr,  // lstatProc
+        nullptr,  // loadFileProc
+        nullptr,  // getCwdProc
+        Chdir,
+    };
+};

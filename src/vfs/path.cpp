@@ -1,0 +1,135 @@
+#include "vfs/path.h"
+
+#include <tcl.h>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool HasDrivePrefix(std::string_view text) {
+    return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
+}
+
+// One left-to-right pass over a joined text (see VfsJoinPath).
+std::string CleanJoined(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    const std::size_t n = raw.size();
+    auto at = [&](std::size_t i) -> char {
+        if (i >= n) return '\0';
+        return raw[i] == '\\' ? '/' : raw[i];
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = at(i);
+        if (c == '/') {
+            const char next = at(i + 1);
+            if (next == '/') {
+                ++i;
+                continue;
+            }
+            if (next == '.' && (at(i + 2) == '/' || i + 2 >= n)) {
+                i += 2;
+                continue;
+            }
+            if (next == '.' && at(i + 2) == '.' && (at(i + 3) == '/' || i + 3 >= n)) {
+                const std::size_t slash = out.rfind('/');
+                const bool atEnd = i + 3 >= n;
+                if (slash == std::string::npos) {
+                    out.clear();
+                } else {
+                    // At the end the separator before the removed component stays.
+                    out.resize(atEnd ? slash + 1 : slash);
+                }
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(c);
+        ++i;
+    }
+    if (out.empty()) out = "/";
+    return out;
+}
+
+}  // namespace
+
+std::string VfsJoinPath(std::string_view base, std::string_view relative) {
+    if (HasDrivePrefix(relative)) relative.remove_prefix(2);
+    std::string raw;
+    if (!relative.empty() && IsSeparator(relative[0])) {
+        relative.remove_prefix(1);
+        if (!relative.empty() && IsSeparator(relative[0])) relative.remove_prefix(1);
+        raw = "/";
+    } else {
+        raw.assign(base);
+        raw.push_back('/');
+    }
+    raw.append(relative);
+    return CleanJoined(raw);
+}
+
+std::string VfsLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string VfsCanonicalPathIn(std::string_view path, std::string_view cwd) {
+    std::string out;
+    if ((!path.empty() && IsSeparator(path[0])) || HasDrivePrefix(path)) {
+        out.assign(path);
+    } else {
+        out = VfsJoinPath(cwd, path);
+    }
+    out = VfsLowerAscii(out);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    if (!out.empty() && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::string VfsCanonicalPath(std::string_view path) {
+    if ((!path.empty() && IsSeparator(path[0])) || HasDrivePrefix(path)) {
+        return VfsCanonicalPathIn(path, {});
+    }
+    // Tcl_FSGetCwd hands over a reference that the caller drops.
+    Tcl_Obj* cwd = Tcl_FSGetCwd(nullptr);
+    std::string out = VfsCanonicalPathIn(path, cwd ? Tcl_GetString(cwd) : "/");
+    if (cwd) Tcl_DecrRefCount(cwd);
+    return out;
+}
+
+std::vector<std::string> VfsMemberComponents(std::string_view name) {
+    if (HasDrivePrefix(name)) name.remove_prefix(2);
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= name.size()) {
+        std::size_t end = i;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        const std::string_view part = name.substr(i, end - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        i = end + 1;
+    }
+    return parts;
+}
+
+std::string VfsJoinMemberPath(std::string_view mountPoint, std::string_view name) {
+    const std::vector<std::string> parts = VfsMemberComponents(name);
+    if (parts.empty()) return {};
+    std::string out(mountPoint);
+    for (const std::string& part : parts) {
+        out.push_back('/');
+        out += part;
+    }
+    return out;
+}

@@ -1,0 +1,153 @@
+#include "zvfs/zip_records.h"
+
+namespace quenlet::zvfs {
+namespace {
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint16_t kZip64ExtraTag = 0x0001;
+constexpr std::uint16_t kSaturated16 = 0xFFFF;
+constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;
+
+bool HasSignature(Bytes bytes, std::size_t at, std::uint32_t signature) {
+    return at + 4 <= bytes.size() && ReadU32(bytes, at) == signature;
+}
+
+// Takes the next 8-byte value of a ZIP64 extra field, if there is one left.
+bool TakeU64(Bytes field, std::size_t& at, std::uint64_t& value) {
+    if (at + 8 > field.size()) return false;
+    value = ReadU64(field, at);
+    at += 8;
+    return true;
+}
+
+// Replaces the saturated 32-bit fields of a central header by the values of
+// its ZIP64 extra field, which hold them in a fixed order.
+void ApplyZip64Extra(Bytes extra, CentralHeader& header, bool usizeSaturated, bool csizeSaturated,
+                     bool offsetSaturated) {
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::uint16_t tag = ReadU16(extra, at);
+        const std::size_t size = ReadU16(extra, at + 2);
+        at += 4;
+        if (size > extra.size() - at) return;
+        if (tag == kZip64ExtraTag) {
+            Bytes field = extra.subspan(at, size);
+            std::size_t pos = 0;
+            if (usizeSaturated && !TakeU64(field, pos, header.uncompressedSize)) return;
+            if (csizeSaturated && !TakeU64(field, pos, header.compressedSize)) return;
+            if (offsetSaturated) TakeU64(field, pos, header.localHeaderOffset);
+            return;
+        }
+        at += size;
+    }
+}
+
+}  // namespace
+
+std::uint16_t ReadU16(Bytes bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[at]) |
+                                      std::to_integer<unsigned>(bytes[at + 1]) << 8);
+}
+
+std::uint32_t ReadU32(Bytes bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(ReadU16(bytes, at)) |
+           static_cast<std::uint32_t>(ReadU16(bytes, at + 2)) << 16;
+}
+
+std::uint64_t ReadU64(Bytes bytes, std::size_t at) {
+    return static_cast<std::uint64_t>(ReadU32(bytes, at)) |
+           static_cast<std::uint64_t>(ReadU32(bytes, at + 4)) << 32;
+}
+
+std::optional<std::size_t> FindEndRecord(Bytes tail, std::uint64_t fileSize) {
+    if (tail.size() < kEndRecordSize || fileSize < tail.size()) return std::nullopt;
+    const std::uint64_t tailOffset = fileSize - tail.size();
+    std::optional<std::size_t> fits, last;
+    for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > 0;) {
+        if (!HasSignature(tail, at, kEndSignature)) continue;
+        const std::uint64_t commentEnd = tailOffset + at + kEndRecordSize + ReadU16(tail, at + 20);
+        if (commentEnd == fileSize) return at;
+        if (commentEnd < fileSize && !fits) fits = at;
+        if (!last) last = at;
+    }
+    return fits ? fits : last;
+}
+
+EndRecord ParseEndRecord(Bytes tail, std::size_t at, std::uint64_t tailOffset) {
+    EndRecord end;
+    end.position = tailOffset + at;
+    end.entries = ReadU16(tail, at + 8);
+    end.directorySize = ReadU32(tail, at + 12);
+    end.directoryOffset = ReadU32(tail, at + 16);
+    end.commentLength = ReadU16(tail, at + 20);
+    end.directoryEnd = end.position;
+    return end;
+}
+
+std::optional<Zip64Locator> ParseZip64Locator(Bytes bytes) {
+    if (bytes.size() < kZip64LocatorSize || !HasSignature(bytes, 0, kZip64LocatorSignature)) {
+        return std::nullopt;
+    }
+    return Zip64Locator{ReadU64(bytes, 8)};
+}
+
+bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end) {
+    if (bytes.size() < kZip64EndRecordSize || !HasSignature(bytes, 0, kZip64EndSignature)) return false;
+    if (end.entries == kSaturated16) end.entries = ReadU64(bytes, 24);
+    if (end.directorySize == kSaturated32) end.directorySize = ReadU64(bytes, 40);
+    if (end.directoryOffset == kSaturated32) end.directoryOffset = ReadU64(bytes, 48);
+    end.zip64 = true;
+    end.directoryEnd = recordOffset;
+    return true;
+}
+
+std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
+    if (bytes.size() < kCentralHeaderSize || !HasSignature(bytes, 0, kCentralSignature)) {
+        return std::nullopt;
+    }
+    const std::size_t nameLength = ReadU16(bytes, 28);
+    const std::size_t extraLength = ReadU16(bytes, 30);
+    const std::size_t commentLength = ReadU16(bytes, 32);
+    const std::size_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (recordSize > bytes.size()) return std::nullopt;
+
+    CentralHeader header;
+    header.flags = ReadU16(bytes, 8);
+    header.method = ReadU16(bytes, 10);
+    header.dosTime = ReadU16(bytes, 12);
+    header.dosDate = ReadU16(bytes, 14);
+    header.crc32 = ReadU32(bytes, 16);
+    header.compressedSize = ReadU32(bytes, 20);
+    header.uncompressedSize = ReadU32(bytes, 24);
+    header.localHeaderOffset = ReadU32(bytes, 42);
+    header.name = std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize,
+                                   nameLength);
+    header.recordSize = recordSize;
+
+    const bool usize = header.uncompressedSize == kSaturated32;
+    const bool csize = header.compressedSize == kSaturated32;
+    const bool offset = header.localHeaderOffset == kSaturated32;
+    if (usize || csize || offset) {
+        ApplyZip64Extra(bytes.subspan(kCentralHeaderSize + nameLength, extraLength), header, usize, csize,
+                        offset);
+    }
+    return header;
+}
+
+std::optional<LocalHeader> ParseLocalHeader(Bytes bytes) {
+    if (bytes.size() < kLocalHeaderSize || !HasSignature(bytes, 0, kLocalSignature)) return std::nullopt;
+    LocalHeader header;
+    header.flags = ReadU16(bytes, 6);
+    header.method = ReadU16(bytes, 8);
+    header.compressedSize = ReadU32(bytes, 18);
+    header.uncompressedSize = ReadU32(bytes, 22);
+    header.nameLength = ReadU16(bytes, 26);
+    header.extraLength = ReadU16(bytes, 28);
+    return header;
+}
+
+}  // namespace quenlet::zvfs

@@ -1,0 +1,97 @@
+// Byte layouts of the ZIP records the reader uses: the end-of-central-directory
+// record (plain and ZIP64), central file headers and local file headers.
+// Every parser works on a std::span and never reads outside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace quenlet::zvfs {
+
+using Bytes = std::span<const std::byte>;
+
+inline constexpr std::size_t kEndRecordSize = 22;
+inline constexpr std::size_t kZip64LocatorSize = 20;
+inline constexpr std::size_t kZip64EndRecordSize = 56;
+inline constexpr std::size_t kCentralHeaderSize = 46;
+inline constexpr std::size_t kLocalHeaderSize = 30;
+// The end record plus the longest comment it may carry.
+inline constexpr std::size_t kEndSearchSpan = kEndRecordSize + 0xFFFF;
+
+inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+
+// Little-endian reads; the caller guarantees that the bytes are there.
+std::uint16_t ReadU16(Bytes bytes, std::size_t at);
+std::uint32_t ReadU32(Bytes bytes, std::size_t at);
+std::uint64_t ReadU64(Bytes bytes, std::size_t at);
+
+// Where the central directory lies and how many records it holds, after
+// ZIP64 values have replaced saturated fields.
+struct EndRecord {
+    std::uint64_t position = 0;  // file offset of the end-of-central-directory record
+    std::uint64_t entries = 0;   // records on this disk
+    std::uint64_t directorySize = 0;
+    std::uint64_t directoryOffset = 0;  // as stored; informative only
+    std::uint16_t commentLength = 0;
+    bool zip64 = false;
+    // Offset of the record that the central directory ends at: the ZIP64 end
+    // record when there is one, otherwise the plain end record.
+    std::uint64_t directoryEnd = 0;
+};
+
+// Searches `tail`, the last bytes of a file of `fileSize` bytes, backwards for
+// the end-of-central-directory record. A record whose comment reaches exactly
+// the end of the file is preferred; then the last signature that leaves room
+// for its comment; then the last signature at all (a truncated comment).
+std::optional<std::size_t> FindEndRecord(Bytes tail, std::uint64_t fileSize);
+
+// Parses the 22-byte end record found at `tail[at]`; `tailOffset` is the file
+// offset of tail[0].
+EndRecord ParseEndRecord(Bytes tail, std::size_t at, std::uint64_t tailOffset);
+
+// ZIP64 end-record locator, found directly before the plain end record.
+struct Zip64Locator {
+    std::uint64_t endRecordOffset = 0;
+};
+std::optional<Zip64Locator> ParseZip64Locator(Bytes bytes);
+
+// Replaces the saturated fields of `end` by those of the ZIP64 end record in
+// `bytes` (at least 56 bytes, read at `recordOffset`). False when the
+// signature is missing.
+bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end);
+
+// One central file header with its variable parts.
+struct CentralHeader {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t localHeaderOffset = 0;
+    std::string_view name;   // raw bytes, one character per byte
+    std::size_t recordSize = 0;  // fixed part, name, extra field and comment
+};
+
+// Parses the header at the start of `bytes`. Nothing when the signature is
+// missing or the record runs past the end of `bytes`.
+std::optional<CentralHeader> ParseCentralHeader(Bytes bytes);
+
+// The fixed part of a local file header.
+struct LocalHeader {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint16_t nameLength = 0;
+    std::uint16_t extraLength = 0;
+};
+
+// Parses 30 bytes; nothing when the signature is missing or bytes are short.
+std::optional<LocalHeader> ParseLocalHeader(Bytes bytes);
+
+}  // namespace quenlet::zvfs

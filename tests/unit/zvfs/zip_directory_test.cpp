@@ -1,0 +1,128 @@
+#include "zvfs/zip_directory.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_source.h"
+#include "zip_bytes.h"
+
+using namespace quenlet::zvfs;
+using zvfs_test::ByteWriter;
+using zvfs_test::MemorySource;
+
+namespace {
+
+// An archive without member data: `prefix` bytes, a central directory with
+// the given records, and an end record.
+std::vector<std::byte> Archive(const std::vector<zvfs_test::CentralFields>& records, std::size_t prefix = 0,
+                               const std::string& comment = "") {
+    ByteWriter w;
+    w.bytes.resize(prefix, std::byte{'.'});
+    const std::size_t start = w.Size();
+    for (const auto& r : records) zvfs_test::CentralHeader(w, r);
+    zvfs_test::EndRecord(w, records.size(), w.Size() - start, start, comment);
+    return w.bytes;
+}
+
+bool Read(std::vector<std::byte> bytes, ZipDirectory& dir, std::string& error) {
+    MemorySource source(std::move(bytes));
+    return ReadZipDirectory(source, dir, error);
+}
+
+}  // namespace
+
+TEST(ZipDirectory, ReadsRecordsInOrder) {
+    ZipDirectory dir;
+    std::string error;
+    ASSERT_TRUE(Read(Archive({{.name = "a/", .offset = 0},
+                              {.name = "a/b.txt", .crc = 0x80000001, .csize = 3, .usize = 4, .offset = 9}},
+                             40, "comment"),
+                     dir, error))
+        << error;
+    ASSERT_EQ(dir.members.size(), 2u);
+    EXPECT_EQ(dir.members[0].name, "a/");
+    EXPECT_EQ(dir.members[1].name, "a/b.txt");
+    EXPECT_EQ(dir.members[1].crc32, 0x80000001u);
+    EXPECT_EQ(dir.members[1].localHeaderOffset, 9u);
+    EXPECT_FALSE(dir.zip64);
+}
+
+TEST(ZipDirectory, EmptyArchiveOfTwentyTwoBytes) {
+    ZipDirectory dir;
+    std::string error;
+    ASSERT_TRUE(Read(Archive({}), dir, error));
+    EXPECT_TRUE(dir.members.empty());
+}
+
+TEST(ZipDirectory, Failures) {
+    struct Case {
+        const char* what;
+        std::vector<std::byte> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no end record", std::vector<std::byte>(100, std::byte{'z'}), kBadEndRecord});
+    cases.push_back({"empty file", {}, kBadEndRecord});
+    {
+        auto bytes = Archive({{.name = "x"}});
+        bytes[1] = std::byte{'Q'};  // central header signature broken
+        cases.push_back({"bad signature", bytes, kBadCentralRecord});
+    }
+    {
+        ByteWriter w;  // directory size larger than the file before it
+        zvfs_test::EndRecord(w, 1, 1000, 0);
+        cases.push_back({"size beyond file", w.bytes, kBadCentralRecord});
+    }
+    {
+        ByteWriter w;  // more records claimed than the directory holds
+        const std::size_t start = w.Size();
+        zvfs_test::CentralHeader(w, {.name = "x"});
+        zvfs_test::EndRecord(w, 2, w.Size() - start, start);
+        cases.push_back({"count beyond directory", w.bytes, kBadCentralRecord});
+    }
+    {
+        ByteWriter w;  // a name longer than the directory
+        const std::size_t start = w.Size();
+        zvfs_test::CentralHeader(w, {.name = "abc"});
+        w.bytes[start + 28] = std::byte{0xFF};
+        zvfs_test::EndRecord(w, 1, w.Size() - start, start);
+        cases.push_back({"name beyond directory", w.bytes, kBadCentralRecord});
+    }
+    {
+        ByteWriter w;  // a huge count with a tiny directory must not reserve memory
+        zvfs_test::EndRecord(w, 0xFFFF, 0, 0);
+        cases.push_back({"huge count", w.bytes, kBadCentralRecord});
+    }
+    for (auto& c : cases) {
+        ZipDirectory dir;
+        std::string error;
+        EXPECT_FALSE(Read(c.bytes, dir, error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
+}
+
+TEST(ZipDirectory, Zip64EndRecordThroughLocator) {
+    // A directory of two records announced only through the ZIP64 end record.
+    ByteWriter w;
+    w.Text("data");
+    const std::size_t start = w.Size();
+    zvfs_test::CentralHeader(w, {.name = "one"});
+    zvfs_test::CentralHeader(w, {.name = "two", .usize = 0xFFFFFFFF,
+                                 .extra = zvfs_test::Zip64Extra(zvfs_test::Le64(0x1'0000'0000ULL))});
+    const std::size_t size = w.Size() - start;
+    const std::size_t zip64At = w.Size();
+    w.U32(0x06064b50).U64(44).U16(45).U16(45).U32(0).U32(0).U64(2).U64(2).U64(size).U64(start);
+    w.U32(0x07064b50).U32(0).U64(zip64At).U32(1);
+    zvfs_test::EndRecord(w, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+
+    for (bool locatorOffsetWrong : {false, true}) {
+        auto bytes = w.bytes;
+        if (locatorOffsetWrong) bytes[zip64At + 56 + 8] = std::byte{0x7F};  // record found before locator
+        ZipDirectory dir;
+        std::string error;
+        ASSERT_TRUE(Read(bytes, dir, error)) << error;
+        EXPECT_TRUE(dir.zip64);
+        ASSERT_EQ(dir.members.size(), 2u);
+        EXPECT_EQ(dir.members[1].name, "two");
+        EXPECT_EQ(dir.members[1].uncompressedSize, 0x1'0000'0000ULL);
+    }
+}

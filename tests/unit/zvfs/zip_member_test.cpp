@@ -1,0 +1,56 @@
+#include "zvfs/zip_member.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_source.h"
+#include "zip_bytes.h"
+
+using namespace quenlet::zvfs;
+using zvfs_test::ByteWriter;
+
+namespace {
+
+std::vector<std::byte> LocalHeaderAt(std::size_t offset, std::uint16_t flags, std::uint32_t csize,
+                                     std::uint32_t usize) {
+    ByteWriter w;
+    w.bytes.resize(offset, std::byte{'-'});
+    w.U32(0x04034b50).U16(20).U16(flags).U16(8).U16(0).U16(0).U32(0).U32(csize).U32(usize);
+    w.U16(4).U16(3).Text("name").Text("xyz").Text("DATA");
+    return w.bytes;
+}
+
+}  // namespace
+
+TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
+    struct Case {
+        const char* what;
+        std::uint16_t flags;
+        std::uint32_t csize, usize;
+        std::uint64_t wantC, wantU;
+    };
+    const Case cases[] = {
+        {"plain header", 0, 4, 9, 4, 9},
+        {"data descriptor", 8, 0, 0, 0x1234, 0x5678},
+        {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0x1234, 0x5678},
+    };
+    for (const Case& c : cases) {
+        zvfs_test::MemorySource source(LocalHeaderAt(10, c.flags, c.csize, c.usize));
+        const auto data = LocateMemberData(source, 10, 0x1234, 0x5678);
+        ASSERT_TRUE(data) << c.what;
+        EXPECT_EQ(data->dataStart, 10u + 30 + 4 + 3) << c.what;
+        EXPECT_EQ(data->method, 8) << c.what;
+        EXPECT_EQ(data->compressedSize, c.wantC) << c.what;
+        EXPECT_EQ(data->uncompressedSize, c.wantU) << c.what;
+    }
+}
+
+TEST(ZipMember, MissingOrShortHeader) {
+    auto bytes = LocalHeaderAt(0, 0, 4, 4);
+    zvfs_test::MemorySource whole(bytes);
+    EXPECT_FALSE(LocateMemberData(whole, 1, 0, 0));                   // no signature there
+    EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29, 0, 0));   // header cut by the end
+    EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL, 0, 0));   // far beyond the file
+    bytes.resize(29);
+    zvfs_test::MemorySource cut(bytes);
+    EXPECT_FALSE(LocateMemberData(cut, 0, 0, 0));
+}
