@@ -59,6 +59,8 @@ extern "C" int Balevfs_Init(Tcl_Interp* interp) {
         state.tables = new VfsTables;
         if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK) return TCL_ERROR;
         state.initialised = true;
+        // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
+        Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);
     }
     if (!interp) return TCL_OK;
     Tcl_PkgProvide(interp, "balevfs", "1.0");
