@@ -93,7 +93,7 @@ proc ::fuzz::member {path} {
     }
     if {$total <= $keep} {
         set last [expr {$size > 0 ? $size - 1 : 0}]
-        foreach {position length} [list [expr {$size / 2}] 100 0 10 $last 5 [expr {min(1, $size)}] 7 $size 3] {
+        foreach {position length} [list [expr {$size / 2}] 100 0 10 $last 5 [expr {$size > 0 ? 1 : 0}] 7 $size 3] {
             if {[catch {seek $chan $position start} message]} {
                 fuzz::fail "seek to $position of $size in $path failed: $message"
             }

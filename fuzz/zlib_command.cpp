@@ -119,10 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (Tcl_GetLongFromObj(nullptr, result.get(), &got) != TCL_OK)
                 Fail("checksum is no integer", word);
             const uLong seed = static_cast<std::uint32_t>(haveThird ? third : index == 0 ? 1 : 0);
-            // zlib gives its initial value for a null buffer, so no data keep the seed.
-            const uLong want = input.empty() ? seed
-                               : index == 0  ? adler32(seed, input.data(), static_cast<uInt>(length))
-                                             : crc32(seed, input.data(), static_cast<uInt>(length));
+            // zlib answers a null buffer with its initial value, so no data point at a byte.
+            static const unsigned char kNone = 0;
+            const unsigned char* bytes = input.empty() ? &kNone : input.data();
+            const uLong want = index == 0 ? adler32(seed, bytes, static_cast<uInt>(length))
+                                          : crc32(seed, bytes, static_cast<uInt>(length));
             if (static_cast<std::uint32_t>(got) != want) Fail("checksum differs from zlib's", word);
             break;
         }
