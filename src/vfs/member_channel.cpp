@@ -148,7 +148,9 @@ private:
     }
 
     Tcl_WideInt SeekStored(Tcl_WideInt target, int* errorCode) {
-        if (target < 0 || target > storedTotal_) {
+        // Reading stops at the smaller of the two sizes when a forged record makes them
+        // differ; no position beyond that end is reachable.
+        if (target < 0 || target > std::min(storedTotal_, uncompressedSize_)) {
             *errorCode = EINVAL;
             return -1;
         }
