@@ -1,11 +1,13 @@
 // Baseline for reading a deflated member: zlib inflating the member's bytes,
-// already in memory, into a reused 1 MiB buffer. Prints seconds and bytes.
-// Usage: bench_zvfs_inflate ARCHIVE MEMBER
+// already in memory, into a reused 1 MiB buffer. Prints the best seconds of N runs and
+// the bytes inflated.
+// Usage: bench_zvfs_inflate ARCHIVE MEMBER N
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,7 +38,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+    if (argc != 4) return 2;
+    const int runs = std::max(1, std::atoi(argv[3]));
     FileSource source(argv[1]);
     quenlet::zvfs::ZipDirectory dir;
     std::string error;
@@ -51,26 +54,33 @@ int main(int argc, char** argv) {
         const auto header = quenlet::zvfs::ParseLocalHeader(local);
         if (!header) return 1;
         std::vector<std::byte> data(m.compressedSize);
-        if (!source.ReadAt(m.localHeaderOffset + 30 + header->nameLength + header->extraLength, data)) return 1;
+        if (!source.ReadAt(m.localHeaderOffset + 30 + header->nameLength + header->extraLength, data))
+            return 1;
 
         std::vector<unsigned char> out(1 << 20);
-        const auto start = std::chrono::steady_clock::now();
-        z_stream zs{};
-        inflateInit2(&zs, -MAX_WBITS);
-        zs.next_in = reinterpret_cast<Bytef*>(data.data());
-        zs.avail_in = static_cast<uInt>(data.size());
+        double best = 0;
         std::uint64_t total = 0;
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            zs.next_out = out.data();
-            zs.avail_out = static_cast<uInt>(out.size());
-            rc = inflate(&zs, Z_NO_FLUSH);
-            total += out.size() - zs.avail_out;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            z_stream zs{};
+            inflateInit2(&zs, -MAX_WBITS);
+            zs.next_in = reinterpret_cast<Bytef*>(data.data());
+            zs.avail_in = static_cast<uInt>(data.size());
+            total = 0;
+            int rc = Z_OK;
+            while (rc == Z_OK) {
+                zs.next_out = out.data();
+                zs.avail_out = static_cast<uInt>(out.size());
+                rc = inflate(&zs, Z_NO_FLUSH);
+                total += out.size() - zs.avail_out;
+            }
+            inflateEnd(&zs);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (rc != Z_STREAM_END) return 1;
+            if (run == 0 || seconds < best) best = seconds;
         }
-        inflateEnd(&zs);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rc != Z_STREAM_END) return 1;
-        std::printf("%.6f %llu\n", seconds, static_cast<unsigned long long>(total));
+        std::printf("%.6f %llu\n", best, static_cast<unsigned long long>(total));
         return 0;
     }
     return 1;

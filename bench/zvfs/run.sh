@@ -17,9 +17,9 @@ for a in m65000 m100000; do
        "python zipfile open+namelist ${base}s, ratio ours/base $(ratio "$ours" "$base") (goal <= 0.5)"
 done
 
-read -r ours bytes < <("$sh" "$here/zvfs_bench.tcl" read "$data/big256.zip" big.txt)
-read -r base bytes2 < <("$build/bench_zvfs_inflate" "$data/big256.zip" big.txt)
-echo "read deflated 256 MiB member ($bytes bytes, baseline $bytes2): ours ${ours}s," \
+read -r ours bytes < <("$sh" "$here/zvfs_bench.tcl" read "$data/big256.zip" big.txt 3)
+read -r base bytes2 < <("$build/bench_zvfs_inflate" "$data/big256.zip" big.txt 3)
+echo "read deflated 256 MiB member, best of 3 ($bytes bytes, baseline $bytes2): ours ${ours}s," \
      "zlib in memory ${base}s, ratio base/ours (speed) $(ratio "$base" "$ours") (goal >= 0.85)"
 
 read -r ours n < <("$sh" "$here/zvfs_bench.tcl" glob "$data/flat10000.zip" dir 5)

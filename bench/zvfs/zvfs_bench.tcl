@@ -1,7 +1,7 @@
 # Our side of the zvfs benchmarks, run by quenletsh. Prints seconds and a count.
 #   mount ARCHIVE N       best of N: mount alone, and mount plus listing every directory
 #   glob ARCHIVE DIR N    best of N: glob of one directory in a mounted archive
-#   read ARCHIVE MEMBER   reading a member to its end, in 1 MiB reads
+#   read ARCHIVE MEMBER N best of N: reading a member to its end, in 1 MiB reads
 lassign $argv what zip
 # Counts every entry below a directory, listing each directory once per type.
 proc walk {dir} {
@@ -40,13 +40,17 @@ switch -- $what {
     }
     read {
         zvfs::mount $zip /bench
-        set f [open /bench/[lindex $argv 2] rb]
-        fconfigure $f -buffersize 1048576
-        set t [clock microseconds]
-        set n 0
-        while {![eof $f]} { incr n [string length [read $f 1048576]] }
-        set dt [expr {([clock microseconds] - $t) / 1e6}]
-        close $f
-        puts [format "%.6f %d" $dt $n]
+        set best {}
+        for {set i 0} {$i < [lindex $argv 3]} {incr i} {
+            set f [open /bench/[lindex $argv 2] rb]
+            fconfigure $f -buffersize 1048576
+            set t [clock microseconds]
+            set n 0
+            while {![eof $f]} { incr n [string length [read $f 1048576]] }
+            set dt [expr {([clock microseconds] - $t) / 1e6}]
+            close $f
+            if {$best eq "" || $dt < $best} { set best $dt }
+        }
+        puts [format "%.6f %d" $best $n]
     }
 }

@@ -15,7 +15,8 @@ extern "C" int Balevfs_Init(Tcl_Interp* interp);
 // No archive: lists the mounted archives. Archive only: its mount point. Both: mounts
 // (or continues a stopped mount). `infoArray` names an array that receives "headers" and
 // "offset". Returns TCL_OK, TCL_ERROR or BALEVFS_SPLASH_STOP.
-extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint, Tcl_Obj* infoArray);
+extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint,
+                             Tcl_Obj* infoArray);
 
 // Removes every mount whose mount point, as a glob pattern, matches `mountPoint` without
 // regard to case. TCL_ERROR (and a message when interp is given) when none matched.

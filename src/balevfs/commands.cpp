@@ -57,7 +57,8 @@ extern "C" int Balevfs_Init(Tcl_Interp* interp) {
     balevfs::BaleState& state = State();
     if (!state.initialised) {
         state.tables = new VfsTables;
-        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK) return TCL_ERROR;
+        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK)
+            return TCL_ERROR;
         state.initialised = true;
         // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
         Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);

@@ -9,23 +9,37 @@ namespace balevfs {
 
 namespace {
 
-VfsTables& Tables() { return *State().tables; }
+VfsTables& Tables() {
+    return *State().tables;
+}
 
-const char* const kAttributeNames[] = {"-archive", "-compressedsize", "-method", "-mount",
-                                       "-offset", "-uncompressedsize", nullptr};
+const char* const kAttributeNames[] = {"-archive", "-compressedsize",   "-method", "-mount",
+                                       "-offset",  "-uncompressedsize", nullptr};
 
 int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
     static const char* const kMethodNames[] = {"none", "zlib", "lzma"};
     switch (index) {
-        case 0: *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->archivePath.get()), -1); return TCL_OK;
-        case 1: *result = Tcl_NewWideIntObj(entry.storedSize); return TCL_OK;
-        case 2:
-            *result = Tcl_NewStringObj(entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown", -1);
+        case 0:
+            *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->archivePath.get()), -1);
             return TCL_OK;
-        case 3: *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->mountPoint.get()), -1); return TCL_OK;
-        case 4: *result = Tcl_NewWideIntObj(entry.offset); return TCL_OK;
-        case 5: *result = Tcl_NewWideIntObj(entry.uncompressedSize); return TCL_OK;
-        default: return TCL_ERROR;
+        case 1:
+            *result = Tcl_NewWideIntObj(entry.storedSize);
+            return TCL_OK;
+        case 2:
+            *result = Tcl_NewStringObj(
+                entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown", -1);
+            return TCL_OK;
+        case 3:
+            *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->mountPoint.get()), -1);
+            return TCL_OK;
+        case 4:
+            *result = Tcl_NewWideIntObj(entry.offset);
+            return TCL_OK;
+        case 5:
+            *result = Tcl_NewWideIntObj(entry.uncompressedSize);
+            return TCL_OK;
+        default:
+            return TCL_ERROR;
     }
 }
 
@@ -57,15 +71,19 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
     params.method = static_cast<VfsMethod>(entry.method);
     params.storedSize = entry.storedSize;
     params.uncompressedSize = entry.uncompressedSize;
-    if (entry.encrypted && State().password) params.cipher = std::make_unique<Rc4Cipher>(State().password.get());
+    if (entry.encrypted && State().password)
+        params.cipher = std::make_unique<Rc4Cipher>(State().password.get());
     return VfsCreateMemberChannel(std::move(host), entry.offset, std::move(params));
 }
 
 }  // namespace
 
-constinit const VfsFormat kBaleFormat = {"balevfs", "BALE", Tables, kAttributeNames, GetAttribute, OpenMember, nullptr};
+constinit const VfsFormat kBaleFormat = {"balevfs",    "BALE",     Tables, kAttributeNames,
+                                         GetAttribute, OpenMember, nullptr};
 
-const Tcl_Filesystem* Filesystem() { return VfsFilesystem<kBaleFormat>::Record(); }
+const Tcl_Filesystem* Filesystem() {
+    return VfsFilesystem<kBaleFormat>::Record();
+}
 
 BaleState& State() {
     static BaleState* state = new BaleState;

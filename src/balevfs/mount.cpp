@@ -54,8 +54,8 @@ std::string AbsoluteHostPath(Tcl_Interp* interp, const char* archive) {
 
 // Appends a record to the info array's "headers"; at "boot.tcl" stops recording and sets
 // "offset". Failures to set the variables are ignored.
-void RecordHeader(Tcl_Interp* interp, Tcl_Obj* infoArray, const Record& record, const bale::MemberRecord& member,
-                  Tcl_WideInt dataOffset, bool& recording) {
+void RecordHeader(Tcl_Interp* interp, Tcl_Obj* infoArray, const Record& record,
+                  const bale::MemberRecord& member, Tcl_WideInt dataOffset, bool& recording) {
     if (!interp || !infoArray || !recording) return;
     quenlet::ObjRef headers(Tcl_NewStringObj("headers", -1));
     Tcl_ObjSetVar2(interp, infoArray, headers.get(), Tcl_NewByteArrayObj(record.data(), bale::kRecordSize),
@@ -120,7 +120,8 @@ int ListArchives(Tcl_Interp* interp) {
     if (!interp) return TCL_OK;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (VfsMount* mount : State().tables->Mounts()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(Tcl_GetString(mount->archivePath.get()), -1));
+        Tcl_ListObjAppendElement(nullptr, list,
+                                 Tcl_NewStringObj(Tcl_GetString(mount->archivePath.get()), -1));
     }
     Tcl_SetObjResult(interp, list);
     return TCL_OK;
@@ -130,7 +131,8 @@ int FindMountPoint(Tcl_Interp* interp, const char* archive) {
     const std::string key = VfsCanonicalPath(archive);
     for (VfsMount* mount : State().tables->Mounts()) {
         if (key == Tcl_GetString(mount->archivePath.get())) {
-            if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(Tcl_GetString(mount->mountPoint.get()), -1));
+            if (interp)
+                Tcl_SetObjResult(interp, Tcl_NewStringObj(Tcl_GetString(mount->mountPoint.get()), -1));
             return TCL_OK;
         }
     }
@@ -144,7 +146,8 @@ int FindMountPoint(Tcl_Interp* interp, const char* archive) {
 
 using namespace balevfs;
 
-extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint, Tcl_Obj* infoArray) {
+extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint,
+                             Tcl_Obj* infoArray) {
     if (!State().initialised && Balevfs_Init(interp) != TCL_OK) {
         SetResult(interp, "failed to initialize balevfs");
         return TCL_ERROR;
@@ -189,7 +192,8 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
 
         // The walk starts at the first record when the end record points at one, else at 0.
         Record first;
-        const bool pointsAtRecord = ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first);
+        const bool pointsAtRecord =
+            ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first);
         if (Tcl_Seek(chan.get(), pointsAtRecord ? end->firstRecordOffset : 0, SEEK_SET) < 0) {
             tables.RemoveMount(mount);
             SetResult(interp, "bad central file record");

@@ -29,17 +29,27 @@ Tcl_WideInt ParseNumberField(Bytes field) {
     return std::clamp<long long>(value, -2147483648LL, 2147483647LL);
 }
 
-bool IsMemberRecord(Bytes record) { return HasTag(record, "FILE"); }
+bool IsMemberRecord(Bytes record) {
+    return HasTag(record, "FILE");
+}
 
-bool IsEndRecord(Bytes record) { return HasTag(record, "BALE"); }
+bool IsEndRecord(Bytes record) {
+    return HasTag(record, "BALE");
+}
 
 std::optional<MemberRecord> ParseMemberRecord(Bytes record) {
     if (!IsMemberRecord(record)) return std::nullopt;
     MemberRecord m;
     switch (record[kMethodAt]) {
-        case 'Z': m.method = 1; break;
-        case 'L': m.method = 2; break;
-        default: m.method = 0; break;
+        case 'Z':
+            m.method = 1;
+            break;
+        case 'L':
+            m.method = 2;
+            break;
+        default:
+            m.method = 0;
+            break;
     }
     const Bytes nameField = record.subspan(kNameAt, kNameSize);
     m.name.assign(nameField.begin(), std::find(nameField.begin(), nameField.end(), 0));
@@ -65,7 +75,8 @@ std::optional<EndRecord> ParseEndRecord(Bytes record) {
 std::optional<std::size_t> FindEndMarker(Bytes window) {
     static constexpr unsigned char kMarker[] = {'B', 'A', 'L', 'E', '0', '2'};
     if (window.size() < kRecordSize) return std::nullopt;
-    const auto last = window.begin() + static_cast<std::ptrdiff_t>(window.size() - kRecordSize + sizeof kMarker);
+    const auto last =
+        window.begin() + static_cast<std::ptrdiff_t>(window.size() - kRecordSize + sizeof kMarker);
     const auto it = std::search(window.begin(), last, std::begin(kMarker), std::end(kMarker));
     if (it == last) return std::nullopt;
     return static_cast<std::size_t>(it - window.begin());

@@ -25,7 +25,7 @@ bool IsMemberRecord(Bytes record);  // 256 bytes beginning with "FILE"
 bool IsEndRecord(Bytes record);     // 256 bytes beginning with "BALE"
 
 struct MemberRecord {
-    int method = 0;  // 0 stored, 1 zlib ('Z'), 2 LZMA ('L')
+    int method = 0;    // 0 stored, 1 zlib ('Z'), 2 LZMA ('L')
     std::string name;  // up to the first NUL, at most 128 bytes
     Tcl_WideInt uncompressedSize = 0;
     Tcl_WideInt storedSize = 0;

@@ -13,16 +13,16 @@ namespace balevfs {
 
 // One archive at one mount point.
 struct BaleMount : VfsMount {
-    bool complete = false;          // the end record was reached
-    Tcl_WideInt resumePosition = 0; // where a pass stopped after "splash.tcl" continues
+    bool complete = false;           // the end record was reached
+    Tcl_WideInt resumePosition = 0;  // where a pass stopped after "splash.tcl" continues
     char version[2] = {0, 0};
     bool directoryLayout = false;
 };
 
 struct BaleState {
     bool initialised = false;
-    VfsTables* tables = nullptr;     // file table and mount table; never freed
-    quenlet::ObjRef password;        // private copy of the last non-empty password
+    VfsTables* tables = nullptr;  // file table and mount table; never freed
+    quenlet::ObjRef password;     // private copy of the last non-empty password
 };
 
 // The one state of the process.

@@ -69,7 +69,7 @@ public:
         if (failed_) return {Status::Error, 0, EBADF};
         if (headerHave_ < header_.size()) {
             const std::size_t take = std::min(header_.size() - headerHave_, stream_.avail_in);
-            std::memcpy(header_.data() + headerHave_, stream_.next_in, take);
+            if (take > 0) std::memcpy(header_.data() + headerHave_, stream_.next_in, take);
             headerHave_ += take;
             stream_.next_in += take;
             stream_.avail_in -= take;

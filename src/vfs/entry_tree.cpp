@@ -132,14 +132,16 @@ void VfsTables::RemoveMount(VfsMount* mount) {
     // The mount's entries, deepest first, so that a directory is looked at after its children.
     std::vector<std::pair<int, VfsEntry*>> mine;
     Tcl_HashSearch search;
-    for (Tcl_HashEntry* slot = Tcl_FirstHashEntry(&files_, &search); slot; slot = Tcl_NextHashEntry(&search)) {
+    for (Tcl_HashEntry* slot = Tcl_FirstHashEntry(&files_, &search); slot;
+         slot = Tcl_NextHashEntry(&search)) {
         auto* entry = static_cast<VfsEntry*>(Tcl_GetHashValue(slot));
         if (entry->mount != mount) continue;
         int depth = 0;
         for (VfsEntry* e = entry->parent; e; e = e->parent) ++depth;
         mine.emplace_back(depth, entry);
     }
-    std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [depth, entry] : mine) {
         if (entry->firstChild) {
             // Still holds entries of another mount: it stays, on behalf of that mount.

@@ -35,14 +35,14 @@ enum class VfsMethod : int { Stored = 0, Deflate = 1, Lzma = 2 };
 // every Tcl path value that caches the entry as its internal representation holds one.
 struct VfsEntry {
     int refCount = 1;
-    quenlet::ObjRef name;      // last component as in the archive; a mount point's entry: the whole mount point
-    VfsMount* mount = nullptr; // the mount whose record last defined the entry (counted in entryRefs)
+    quenlet::ObjRef name;  // last component as in the archive; a mount point's entry: the whole mount point
+    VfsMount* mount = nullptr;  // the mount whose record last defined the entry (counted in entryRefs)
     bool isDirectory = false;
 
     // Member data, filled in by the format; zero for directories made implicitly.
-    int method = 0;                  // VfsMethod value for the formats that use it, else the format's own code
-    Tcl_WideInt time = 0;            // seconds since 1970 UTC
-    Tcl_WideInt offset = 0;          // host-file position the format reads the member from
+    int method = 0;          // VfsMethod value for the formats that use it, else the format's own code
+    Tcl_WideInt time = 0;    // seconds since 1970 UTC
+    Tcl_WideInt offset = 0;  // host-file position the format reads the member from
     Tcl_WideInt uncompressedSize = 0;
     Tcl_WideInt storedSize = 0;
     bool encrypted = false;

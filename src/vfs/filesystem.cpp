@@ -1,11 +1,11 @@
 #include "vfs/filesystem.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "vfs/path.h"
 
@@ -47,7 +47,9 @@ ClientData DupInternalRep(ClientData entry) {
     return entry;
 }
 
-void FreeInternalRep(ClientData entry) { VfsTables::Release(static_cast<VfsEntry*>(entry)); }
+void FreeInternalRep(ClientData entry) {
+    VfsTables::Release(static_cast<VfsEntry*>(entry));
+}
 
 Tcl_Obj* InternalToNormalized(ClientData entry) {
     const std::string path = VfsTables::FullPath(static_cast<VfsEntry*>(entry));

@@ -1,5 +1,7 @@
 #include "vfs/member_channel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr std::size_t kInputBlock = 16384;
 constexpr std::size_t kSkipBlock = 65536;
+constexpr int kChannelBuffer = 65536;
 
 class MemberStream {
 public:
@@ -39,12 +42,19 @@ public:
     // Positions at the first stored byte and sets up the decoder.
     bool Start(Tcl_WideInt dataOffset) {
         if (method_ != VfsMethod::Stored) {
-            decoder_ = VfsDecoder::Create(method_, static_cast<std::uint64_t>(std::max<Tcl_WideInt>(uncompressedSize_, 0)));
+            decoder_ = VfsDecoder::Create(
+                method_, static_cast<std::uint64_t>(std::max<Tcl_WideInt>(uncompressedSize_, 0)));
             input_.resize(kInputBlock);
         }
         if (dataOffset < 0 || Tcl_Seek(host_.get(), dataOffset, SEEK_SET) < 0) return false;
         dataStart_ = Tcl_Tell(host_.get());
         if (dataStart_ < 0) return false;
+        hostPosition_ = dataStart_;
+        // A host file with a descriptor of its own is read with pread, below Tcl's buffering.
+        ClientData handle = nullptr;
+        if (Tcl_GetChannelHandle(host_.get(), TCL_READABLE, &handle) == TCL_OK) {
+            fd_ = static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+        }
         Tcl_CreateExitHandler(ForgetHost, this);
         exitHandler_ = true;
         return true;
@@ -62,9 +72,10 @@ public:
         *errorCode = 0;
         const Tcl_WideInt want = std::min<Tcl_WideInt>(std::max(toRead, 0), remaining_);
         if (want <= 0) return 0;
-        const int got = method_ == VfsMethod::Stored
-                            ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode)
-                            : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode);
+        const int got =
+            method_ == VfsMethod::Stored
+                ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode)
+                : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode);
         if (got > 0) {
             position_ += got;
             remaining_ -= got;
@@ -96,11 +107,25 @@ private:
             *errorCode = EBADF;
             return -1;
         }
-        const int got = Tcl_Read(host_.get(), reinterpret_cast<char*>(buf), static_cast<int>(size));
-        if (got < 0) {
-            *errorCode = Tcl_GetErrno() ? Tcl_GetErrno() : EIO;
-            return -1;
+        int got = 0;
+        if (fd_ >= 0) {
+            ssize_t n;
+            do {
+                n = pread(fd_, buf, static_cast<std::size_t>(size), hostPosition_);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                *errorCode = errno;
+                return -1;
+            }
+            got = static_cast<int>(n);
+        } else {
+            got = Tcl_Read(host_.get(), reinterpret_cast<char*>(buf), static_cast<int>(size));
+            if (got < 0) {
+                *errorCode = Tcl_GetErrno() ? Tcl_GetErrno() : EIO;
+                return -1;
+            }
         }
+        hostPosition_ += got;
         if (cipher_) cipher_->Apply(buf, static_cast<std::size_t>(got));
         inputLeft_ -= got;
         if (got == 0) inputLeft_ = 0;  // the host file ends early
@@ -164,6 +189,7 @@ private:
             return -1;
         }
         const Tcl_WideInt old = position_;
+        hostPosition_ = reached;
         position_ = reached - dataStart_;
         remaining_ = std::max<Tcl_WideInt>(uncompressedSize_ - position_, 0);
         inputLeft_ = storedTotal_ - position_;
@@ -181,11 +207,13 @@ private:
             return -1;
         }
         if (target < position_) {
-            if (!host_ || !decoder_ || !decoder_->Restart() || Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
+            if (!host_ || !decoder_ || !decoder_->Restart() ||
+                Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
                 *errorCode = EIO;
                 return -1;
             }
             if (cipher_) cipher_->Restart();
+            hostPosition_ = dataStart_;
             remaining_ = uncompressedSize_;
             position_ = 0;
             inputLeft_ = storedTotal_;
@@ -211,6 +239,8 @@ private:
     Tcl_WideInt inputLeft_;
     Tcl_WideInt position_ = 0;
     Tcl_WideInt dataStart_ = 0;
+    Tcl_WideInt hostPosition_ = 0;  // where the next stored byte is read from
+    int fd_ = -1;                   // the host file's descriptor, or -1: read through Tcl
     std::unique_ptr<VfsCipher> cipher_;
     std::unique_ptr<VfsDecoder> decoder_;
     std::vector<unsigned char> input_;
@@ -248,7 +278,9 @@ int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
 
 void WatchProc(ClientData, int) {}
 
-int GetHandleProc(ClientData, int, ClientData*) { return TCL_ERROR; }
+int GetHandleProc(ClientData, int, ClientData*) {
+    return TCL_ERROR;
+}
 
 }  // namespace
 
@@ -259,7 +291,7 @@ static const Tcl_ChannelType* MemberChannelType(const char* prefix) {
     if (!isNew) return &it->second;
     Tcl_ChannelType& type = it->second;
     type.typeName = it->first.c_str();
-    type.version = TCL_CHANNEL_VERSION_2;
+    type.version = TCL_CHANNEL_VERSION_3;  // the first version whose wideSeekProc Tcl calls
     type.closeProc = CloseProc;
     type.inputProc = InputProc;
     type.outputProc = OutputProc;
@@ -277,7 +309,8 @@ quenlet::ChannelOwner VfsOpenHostFile(Tcl_Interp* interp, const std::string& pat
     return chan;
 }
 
-Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset, VfsMemberParams params) {
+Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset,
+                                   VfsMemberParams params) {
     const Tcl_ChannelType* type = MemberChannelType(params.namePrefix);
     char name[96];
     std::snprintf(name, sizeof name, "%s%x%x", params.namePrefix,
@@ -289,5 +322,8 @@ Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataO
         delete stream;
         return nullptr;
     }
-    return Tcl_CreateChannel(type, name, stream, TCL_READABLE);
+    Tcl_Channel chan = Tcl_CreateChannel(type, name, stream, TCL_READABLE);
+    // Large blocks: fewer calls down, and the decoders work on whole blocks.
+    Tcl_SetChannelBufferSize(chan, kChannelBuffer);
+    return chan;
 }

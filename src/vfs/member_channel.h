@@ -25,9 +25,9 @@ public:
 };
 
 struct VfsMemberParams {
-    const char* namePrefix = "";     // channel names are the prefix and two hex numbers
+    const char* namePrefix = "";  // channel names are the prefix and two hex numbers
     const void* entryAddress = nullptr;
-    unsigned channelNumber = 0;      // from VfsTables::NextChannelNumber
+    unsigned channelNumber = 0;  // from VfsTables::NextChannelNumber
     VfsMethod method = VfsMethod::Stored;
     Tcl_WideInt storedSize = 0;
     Tcl_WideInt uncompressedSize = 0;
@@ -41,4 +41,5 @@ quenlet::ChannelOwner VfsOpenHostFile(Tcl_Interp* interp, const std::string& pat
 // Creates the member channel over an open host file, positioned at the member's first
 // stored byte `dataOffset`. Returns null (and closes the host file) when the host file
 // cannot be positioned there or the decoder cannot start.
-Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset, VfsMemberParams params);
+Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset,
+                                   VfsMemberParams params);

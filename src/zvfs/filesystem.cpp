@@ -10,10 +10,12 @@ namespace quenlet::zvfs {
 
 namespace {
 
-VfsTables& Tables() { return *State().tables; }
+VfsTables& Tables() {
+    return *State().tables;
+}
 
-const char* const kAttributeNames[] = {"-archive", "-compressedsize", "-crc", "-mount",
-                                       "-offset", "-uncompressedsize", nullptr};
+const char* const kAttributeNames[] = {"-archive", "-compressedsize",   "-crc", "-mount",
+                                       "-offset",  "-uncompressedsize", nullptr};
 
 // Numbers are shown as the archive's 32-bit fields read as signed integers (a CRC with
 // its top bit set is negative). Sizes and offsets that only ZIP64 fields can hold do not
@@ -25,13 +27,26 @@ Tcl_Obj* Signed32(Tcl_WideInt value) {
 
 int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
     switch (index) {
-        case 0: *result = Tcl_DuplicateObj(entry.mount->archivePath.get()); return TCL_OK;
-        case 1: *result = Signed32(entry.storedSize); return TCL_OK;
-        case 2: *result = Tcl_NewIntObj(static_cast<std::int32_t>(entry.crc)); return TCL_OK;
-        case 3: *result = Tcl_DuplicateObj(entry.mount->mountPoint.get()); return TCL_OK;
-        case 4: *result = Signed32(entry.offset); return TCL_OK;
-        case 5: *result = Signed32(entry.uncompressedSize); return TCL_OK;
-        default: return TCL_ERROR;
+        case 0:
+            *result = Tcl_DuplicateObj(entry.mount->archivePath.get());
+            return TCL_OK;
+        case 1:
+            *result = Signed32(entry.storedSize);
+            return TCL_OK;
+        case 2:
+            *result = Tcl_NewIntObj(static_cast<std::int32_t>(entry.crc));
+            return TCL_OK;
+        case 3:
+            *result = Tcl_DuplicateObj(entry.mount->mountPoint.get());
+            return TCL_OK;
+        case 4:
+            *result = Signed32(entry.offset);
+            return TCL_OK;
+        case 5:
+            *result = Signed32(entry.uncompressedSize);
+            return TCL_OK;
+        default:
+            return TCL_ERROR;
     }
 }
 
@@ -56,14 +71,18 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
     params.method = data->method == 0 ? VfsMethod::Stored : VfsMethod::Deflate;
     params.storedSize = static_cast<Tcl_WideInt>(data->compressedSize);
     params.uncompressedSize = static_cast<Tcl_WideInt>(data->uncompressedSize);
-    return VfsCreateMemberChannel(std::move(host), static_cast<Tcl_WideInt>(data->dataStart), std::move(params));
+    return VfsCreateMemberChannel(std::move(host), static_cast<Tcl_WideInt>(data->dataStart),
+                                  std::move(params));
 }
 
 }  // namespace
 
-constinit const VfsFormat kZipFormat = {"zvfs", "zip", Tables, kAttributeNames, GetAttribute, OpenMember, nullptr};
+constinit const VfsFormat kZipFormat = {"zvfs",       "zip",      Tables, kAttributeNames,
+                                        GetAttribute, OpenMember, nullptr};
 
-const Tcl_Filesystem* Filesystem() { return VfsFilesystem<kZipFormat>::Record(); }
+const Tcl_Filesystem* Filesystem() {
+    return VfsFilesystem<kZipFormat>::Record();
+}
 
 ZipState& State() {
     static ZipState* state = new ZipState;

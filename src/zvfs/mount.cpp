@@ -124,10 +124,15 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
 
 int MountCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     switch (objc) {
-        case 1: return ListArchives(interp);
-        case 2: return FindMountPoint(interp, objv[1]);
-        case 3: return Mount(interp, objv[1], objv[2]);
-        default: Tcl_WrongNumArgs(interp, 1, objv, "?zipFile? ?mountPoint?"); return TCL_ERROR;
+        case 1:
+            return ListArchives(interp);
+        case 2:
+            return FindMountPoint(interp, objv[1]);
+        case 3:
+            return Mount(interp, objv[1], objv[2]);
+        default:
+            Tcl_WrongNumArgs(interp, 1, objv, "?zipFile? ?mountPoint?");
+            return TCL_ERROR;
     }
 }
 

@@ -7,7 +7,8 @@
 namespace quenlet::zvfs {
 
 std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t localHeaderOffset,
-                                           std::uint64_t centralCompressed, std::uint64_t centralUncompressed) {
+                                           std::uint64_t centralCompressed,
+                                           std::uint64_t centralUncompressed) {
     std::array<std::byte, kLocalHeaderSize> bytes;
     if (localHeaderOffset > source.Size() || source.Size() - localHeaderOffset < bytes.size()) {
         return std::nullopt;

@@ -21,6 +21,7 @@ struct MemberData {
 // to a ZIP64 extra field (sizes saturated). Nothing when the header is missing
 // or cut short.
 std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t localHeaderOffset,
-                                           std::uint64_t centralCompressed, std::uint64_t centralUncompressed);
+                                           std::uint64_t centralCompressed,
+                                           std::uint64_t centralUncompressed);
 
 }  // namespace quenlet::zvfs

@@ -54,13 +54,13 @@ std::uint16_t ReadU16(Bytes bytes, std::size_t at) {
 }
 
 std::uint32_t ReadU32(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(ReadU16(bytes, at)) |
-           static_cast<std::uint32_t>(ReadU16(bytes, at + 2)) << 16;
+    return static_cast<std::uint32_t>(ReadU16(bytes, at)) | static_cast<std::uint32_t>(ReadU16(bytes, at + 2))
+                                                                << 16;
 }
 
 std::uint64_t ReadU64(Bytes bytes, std::size_t at) {
-    return static_cast<std::uint64_t>(ReadU32(bytes, at)) |
-           static_cast<std::uint64_t>(ReadU32(bytes, at + 4)) << 32;
+    return static_cast<std::uint64_t>(ReadU32(bytes, at)) | static_cast<std::uint64_t>(ReadU32(bytes, at + 4))
+                                                                << 32;
 }
 
 std::optional<std::size_t> FindEndRecord(Bytes tail, std::uint64_t fileSize) {
@@ -124,8 +124,8 @@ std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
     header.compressedSize = ReadU32(bytes, 20);
     header.uncompressedSize = ReadU32(bytes, 24);
     header.localHeaderOffset = ReadU32(bytes, 42);
-    header.name = std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize,
-                                   nameLength);
+    header.name =
+        std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
     header.recordSize = recordSize;
 
     const bool usize = header.uncompressedSize == kSaturated32;

@@ -73,7 +73,7 @@ struct CentralHeader {
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t localHeaderOffset = 0;
-    std::string_view name;   // raw bytes, one character per byte
+    std::string_view name;       // raw bytes, one character per byte
     std::size_t recordSize = 0;  // fixed part, name, extra field and comment
 };
 

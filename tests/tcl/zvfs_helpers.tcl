@@ -50,6 +50,18 @@ proc zvfstest::readFile {path} {
     }
 }
 
+# Runs a script with the C library's time zone set to a POSIX TZ text.
+proc zvfstest::withTimeZone {tz script} {
+    set had [info exists ::env(TZ)]
+    if {$had} { set old $::env(TZ) }
+    set ::env(TZ) $tz
+    try {
+        uplevel 1 $script
+    } finally {
+        if {$had} { set ::env(TZ) $old } else { unset ::env(TZ) }
+    }
+}
+
 # Relative paths of all files below a directory, sorted.
 proc zvfstest::files {dir {prefix {}}} {
     set out {}

@@ -9,11 +9,14 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes FromText(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes FromHex(const std::string& hex) {
     Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -35,7 +38,8 @@ TEST(Rc4, PublishedVectors) {
         {"Wiki", "pedia", "1021BF0420"},
         {"Secret", "Attack at dawn", "45A01F645FC35B383552544B9BF5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Crypt(FromText(c.key), FromText(c.plain)), FromHex(c.cipherHex)) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(Crypt(FromText(c.key), FromText(c.plain)), FromHex(c.cipherHex)) << c.key;
 }
 
 TEST(Rc4, Rfc6229KeystreamForA40BitKey) {
@@ -48,7 +52,8 @@ TEST(Rc4, SplitCallsEqualOneCall) {
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 31);
     const Bytes key = FromText("password");
     const Bytes whole = Crypt(key, data);
-    for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{1}, {0, 1, 2, 500}, {999}, {255, 256, 257}}) {
+    for (std::vector<std::size_t> cuts :
+         {std::vector<std::size_t>{1}, {0, 1, 2, 500}, {999}, {255, 256, 257}}) {
         Rc4State state;
         Rc4KeyBytes(key, state);
         Bytes pieces = data;

@@ -11,7 +11,9 @@ namespace {
 
 using Record = std::array<unsigned char, 256>;
 
-void Put(Record& r, std::size_t at, const std::string& text) { std::memcpy(r.data() + at, text.data(), text.size()); }
+void Put(Record& r, std::size_t at, const std::string& text) {
+    std::memcpy(r.data() + at, text.data(), text.size());
+}
 
 Record Member(const std::string& name, char method = '0') {
     Record r{};
@@ -31,9 +33,19 @@ TEST(BaleNumberField, ParsesLikeStrtolWithAutomaticBase) {
         Tcl_WideInt value;
     };
     const Case cases[] = {
-        {"123", 123},   {"0", 0},       {"", 0},          {" 42", 42},         {"-17", -17},
-        {"0x1F", 31},   {"010", 8},     {"12abc", 12},    {"abc", 0},          {"+9", 9},
-        {"2147483647", 2147483647},     {"99999999999", 2147483647},           {"-99999999999", -2147483648LL},
+        {"123", 123},
+        {"0", 0},
+        {"", 0},
+        {" 42", 42},
+        {"-17", -17},
+        {"0x1F", 31},
+        {"010", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"+9", 9},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483648LL},
     };
     for (const Case& c : cases) {
         std::array<unsigned char, 12> field{};
@@ -45,7 +57,8 @@ TEST(BaleNumberField, ParsesLikeStrtolWithAutomaticBase) {
 TEST(BaleNumberField, FullFieldWithoutNulStopsAtItsEnd) {
     const std::string digits = "123456789012345";
     // Only the first 4 bytes belong to the field.
-    EXPECT_EQ(bale::ParseNumberField(bale::Bytes(reinterpret_cast<const unsigned char*>(digits.data()), 4)), 1234);
+    EXPECT_EQ(bale::ParseNumberField(bale::Bytes(reinterpret_cast<const unsigned char*>(digits.data()), 4)),
+              1234);
 }
 
 TEST(BaleMemberRecord, ReadsEveryField) {
@@ -66,7 +79,8 @@ TEST(BaleMemberRecord, ReadsEveryField) {
 
 TEST(BaleMemberRecord, MethodBytes) {
     const std::pair<char, int> cases[] = {{'Z', 1}, {'L', 2}, {'0', 0}, {'X', 0}, {'z', 0}};
-    for (auto [byte, method] : cases) EXPECT_EQ(bale::ParseMemberRecord(Member("m", byte))->method, method) << byte;
+    for (auto [byte, method] : cases)
+        EXPECT_EQ(bale::ParseMemberRecord(Member("m", byte))->method, method) << byte;
 }
 
 TEST(BaleMemberRecord, NameOf128BytesDoesNotRunIntoTheSizeField) {
@@ -86,7 +100,8 @@ TEST(BaleMemberRecord, RefusesOtherTagsAndShortInput) {
 }
 
 TEST(BaleEndRecord, VersionDecidesTheLayout) {
-    for (auto [version, directory] : {std::pair<std::string, bool>{"02", true}, {"01", false}, {"12", true}, {"2x", false}}) {
+    for (auto [version, directory] :
+         {std::pair<std::string, bool>{"02", true}, {"01", false}, {"12", true}, {"2x", false}}) {
         Record r{};
         Put(r, 0, "BALE" + version + "77777");
         const auto e = bale::ParseEndRecord(r);

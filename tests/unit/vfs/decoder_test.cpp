@@ -19,7 +19,8 @@ Bytes SampleText(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         x = x * 1103515245u + 12345u;
         // Mostly repetitive text with some noise, so that matches and literals both occur.
-        out[i] = (i % 97 < 80) ? static_cast<unsigned char>("archive member "[i % 15]) : static_cast<unsigned char>(x >> 24);
+        out[i] = (i % 97 < 80) ? static_cast<unsigned char>("archive member "[i % 15])
+                               : static_cast<unsigned char>(x >> 24);
     }
     return out;
 }
@@ -65,7 +66,8 @@ struct Outcome {
 
 // Feeds the input in pieces of `inStep` bytes and asks for output in pieces of `outStep`,
 // until `wanted` bytes came out or a step failed or ended.
-Outcome Drive(VfsDecoder& decoder, const Bytes& input, std::size_t inStep, std::size_t outStep, std::size_t wanted) {
+Outcome Drive(VfsDecoder& decoder, const Bytes& input, std::size_t inStep, std::size_t outStep,
+              std::size_t wanted) {
     Outcome result;
     std::size_t fed = 0;
     Bytes chunk(outStep);
@@ -77,7 +79,8 @@ Outcome Drive(VfsDecoder& decoder, const Bytes& input, std::size_t inStep, std::
         }
         const std::size_t room = std::min(outStep, wanted - result.output.size());
         const VfsDecoder::Result step = decoder.Decode(chunk.data(), room);
-        result.output.insert(result.output.end(), chunk.begin(), chunk.begin() + static_cast<long>(step.produced));
+        result.output.insert(result.output.end(), chunk.begin(),
+                             chunk.begin() + static_cast<long>(step.produced));
         result.last = step.status;
         result.code = step.code;
         if (step.status != VfsDecoder::Status::Ok) break;
@@ -85,7 +88,9 @@ Outcome Drive(VfsDecoder& decoder, const Bytes& input, std::size_t inStep, std::
     return result;
 }
 
-TEST(VfsDecoder, StoredHasNoDecoder) { EXPECT_EQ(VfsDecoder::Create(VfsMethod::Stored, 10), nullptr); }
+TEST(VfsDecoder, StoredHasNoDecoder) {
+    EXPECT_EQ(VfsDecoder::Create(VfsMethod::Stored, 10), nullptr);
+}
 
 class DecoderMethods : public ::testing::TestWithParam<VfsMethod> {
 protected:
@@ -97,7 +102,8 @@ protected:
 TEST_P(DecoderMethods, DecodesInAnySteps) {
     const Bytes plain = SampleText(200000);
     const Bytes packed = Encode(plain);
-    for (auto [inStep, outStep] : {std::pair<std::size_t, std::size_t>{1, 7}, {3, 65536}, {16384, 1}, {16384, 100000}}) {
+    for (auto [inStep, outStep] :
+         {std::pair<std::size_t, std::size_t>{1, 7}, {3, 65536}, {16384, 1}, {16384, 100000}}) {
         if (outStep == 1 && inStep == 16384) {
             // One byte at a time for the first few kilobytes only: enough to cross headers and blocks.
             auto decoder = VfsDecoder::Create(GetParam(), plain.size());

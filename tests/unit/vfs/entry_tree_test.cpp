@@ -22,7 +22,8 @@ protected:
 
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
-        for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling) names.push_back(Tcl_GetString(c->name.get()));
+        for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling)
+            names.push_back(Tcl_GetString(c->name.get()));
         return names;
     }
 

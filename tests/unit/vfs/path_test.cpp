@@ -16,22 +16,22 @@ struct JoinCase {
 TEST(VfsJoinPath, CleansAndJoins) {
     const JoinCase cases[] = {
         {"/mnt", "a/b", "/mnt/a/b"},
-        {"/mnt", "c:a", "/mnt/a"},               // drive prefix dropped
-        {"/mnt", "C:\\dir\\f", "/dir/f"},        // drive, then a separator: from the root
-        {"/mnt", "/x", "/x"},                    // leading separator: the base is not used
-        {"/mnt", "\\\\x", "/x"},                 // a second separator goes too
+        {"/mnt", "c:a", "/mnt/a"},         // drive prefix dropped
+        {"/mnt", "C:\\dir\\f", "/dir/f"},  // drive, then a separator: from the root
+        {"/mnt", "/x", "/x"},              // leading separator: the base is not used
+        {"/mnt", "\\\\x", "/x"},           // a second separator goes too
         {"/mnt", "a\\b", "/mnt/a/b"},
         {"/mnt", "a//b", "/mnt/a/b"},
         {"/mnt", "./a/.", "/mnt/a"},
-        {"/mnt/x", "..", "/mnt/"},               // ".." at the end keeps the separator
+        {"/mnt/x", "..", "/mnt/"},  // ".." at the end keeps the separator
         {"/mnt/x/y", "../..", "/mnt/"},
-        {"/mnt", "a/../b", "/mnt/b"},            // ".." inside the text steps back too
-        {"/", "..", "/"},                        // never above the root
+        {"/mnt", "a/../b", "/mnt/b"},  // ".." inside the text steps back too
+        {"/", "..", "/"},              // never above the root
         {"/mnt", "../../../x", "/x"},
-        {"/mnt", "", "/mnt/"},                   // a trailing separator remains
-        {"/mnt", "a/...x", "/mnt/a/...x"},       // three dots are an ordinary name
+        {"/mnt", "", "/mnt/"},              // a trailing separator remains
+        {"/mnt", "a/...x", "/mnt/a/...x"},  // three dots are an ordinary name
         {"/mnt", "a/.hidden", "/mnt/a/.hidden"},
-        {"", "", "/"},                           // empty result is the root
+        {"", "", "/"},  // empty result is the root
     };
     for (const JoinCase& c : cases) {
         EXPECT_EQ(VfsJoinPath(c.base, c.relative), c.expected) << c.base << " + " << c.relative;
@@ -50,8 +50,8 @@ TEST(VfsCanonicalPath, KeyForm) {
         {"..", "/work/x", "/work"},
         {"./f", "/work", "/work/f"},
         {"", "/work", "/work"},
-        {"/a//b/./c", "/cwd", "/a//b/./c"},      // absolute paths are not cleaned
-        {"/Ä/B", "/cwd", "/Ä/b"},                // only ASCII letters change
+        {"/a//b/./c", "/cwd", "/a//b/./c"},  // absolute paths are not cleaned
+        {"/Ä/B", "/cwd", "/Ä/b"},            // only ASCII letters change
     };
     for (const JoinCase& c : cases) {
         EXPECT_EQ(VfsCanonicalPathIn(c.base, c.relative), c.expected) << c.base << " in " << c.relative;

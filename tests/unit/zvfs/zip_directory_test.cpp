@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "memory_source.h"
 #include "zip_bytes.h"
+#include "zvfs/zip_member.h"
+#include "zvfs/zip_records.h"
 
 using namespace quenlet::zvfs;
 using zvfs_test::ByteWriter;
@@ -106,7 +111,8 @@ TEST(ZipDirectory, Zip64EndRecordThroughLocator) {
     w.Text("data");
     const std::size_t start = w.Size();
     zvfs_test::CentralHeader(w, {.name = "one"});
-    zvfs_test::CentralHeader(w, {.name = "two", .usize = 0xFFFFFFFF,
+    zvfs_test::CentralHeader(w, {.name = "two",
+                                 .usize = 0xFFFFFFFF,
                                  .extra = zvfs_test::Zip64Extra(zvfs_test::Le64(0x1'0000'0000ULL))});
     const std::size_t size = w.Size() - start;
     const std::size_t zip64At = w.Size();
@@ -124,5 +130,59 @@ TEST(ZipDirectory, Zip64EndRecordThroughLocator) {
         ASSERT_EQ(dir.members.size(), 2u);
         EXPECT_EQ(dir.members[1].name, "two");
         EXPECT_EQ(dir.members[1].uncompressedSize, 0x1'0000'0000ULL);
+    }
+}
+
+TEST(ZipDirectory, DamagedArchivesNeverReadOutsideTheirBytes) {
+    // A small archive with local headers, a ZIP64 locator and record, and a comment.
+    ByteWriter w;
+    std::vector<std::uint32_t> offsets;
+    for (const char* name : {"a.txt", "dir/b.txt"}) {
+        offsets.push_back(static_cast<std::uint32_t>(w.Size()));
+        w.U32(0x04034b50).U16(20).U16(0).U16(0).U16(0).U16(0).U32(0).U32(3).U32(3);
+        w.U16(std::strlen(name)).U16(0).Text(name).Text("xyz");
+    }
+    const std::size_t start = w.Size();
+    zvfs_test::CentralHeader(w, {.name = "a.txt", .csize = 3, .usize = 3, .offset = offsets[0]});
+    zvfs_test::CentralHeader(w, {.name = "dir/b.txt",
+                                 .csize = 0xFFFFFFFF,
+                                 .usize = 3,
+                                 .offset = offsets[1],
+                                 .extra = zvfs_test::Zip64Extra(zvfs_test::Le64(3))});
+    const std::size_t size = w.Size() - start;
+    const std::size_t zip64At = w.Size();
+    w.U32(0x06064b50).U64(44).U16(45).U16(45).U32(0).U32(0).U64(2).U64(2).U64(size).U64(start);
+    w.U32(0x07064b50).U32(0).U64(zip64At).U32(1);
+    zvfs_test::EndRecord(w, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, "note");
+    {
+        ZipDirectory dir;
+        std::string error;
+        ASSERT_TRUE(Read(w.bytes, dir, error)) << error;
+        ASSERT_EQ(dir.members.size(), 2u);
+    }
+
+    // Random bytes overwritten, and random cuts; every outcome is a clean result.
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = w.bytes;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            bytes[rng() % bytes.size()] = std::byte(rng() % 4 == 0 ? 0xFF : rng() & 0xFF);
+        }
+        if (round % 5 == 0) bytes.resize(rng() % bytes.size());
+        MemorySource source(bytes);
+        ZipDirectory dir;
+        std::string error;
+        if (!ReadZipDirectory(source, dir, error)) {
+            EXPECT_TRUE(error == kBadEndRecord || error == kBadCentralRecord);
+            continue;
+        }
+        for (const ZipMember& m : dir.members) {
+            const auto data =
+                LocateMemberData(source, m.localHeaderOffset, m.compressedSize, m.uncompressedSize);
+            if (data) {
+                EXPECT_LE(m.localHeaderOffset + kLocalHeaderSize, bytes.size());
+            }
+        }
     }
 }

@@ -47,9 +47,9 @@ TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
 TEST(ZipMember, MissingOrShortHeader) {
     auto bytes = LocalHeaderAt(0, 0, 4, 4);
     zvfs_test::MemorySource whole(bytes);
-    EXPECT_FALSE(LocateMemberData(whole, 1, 0, 0));                   // no signature there
-    EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29, 0, 0));   // header cut by the end
-    EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL, 0, 0));   // far beyond the file
+    EXPECT_FALSE(LocateMemberData(whole, 1, 0, 0));                  // no signature there
+    EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29, 0, 0));  // header cut by the end
+    EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL, 0, 0));  // far beyond the file
     bytes.resize(29);
     zvfs_test::MemorySource cut(bytes);
     EXPECT_FALSE(LocateMemberData(cut, 0, 0, 0));

@@ -171,12 +171,12 @@ TEST(ZipRecords, CentralHeaderZip64Extra) {
     };
     for (const Case& c : cases) {
         ByteWriter w;
-        zvfs_test::CentralHeader(w, {.name = "big",
-                                     .csize = c.csize,
-                                     .usize = c.usize,
-                                     .offset = c.offset,
-                                     .extra = std::string("\x99\x99\x01\x00Z", 5) +
-                                              zvfs_test::Zip64Extra(c.values)});
+        zvfs_test::CentralHeader(
+            w, {.name = "big",
+                .csize = c.csize,
+                .usize = c.usize,
+                .offset = c.offset,
+                .extra = std::string("\x99\x99\x01\x00Z", 5) + zvfs_test::Zip64Extra(c.values)});
         const auto h = ParseCentralHeader(w.bytes);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->uncompressedSize, c.wantU);
