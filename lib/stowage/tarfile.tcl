@@ -1,0 +1,116 @@
+# stowage::tarfile: builds tar archives on an open channel with the compiled
+# writer stowage::tar::addfile.
+#
+#   set h [stowage::tarfile::create $chan ?member options?]
+#   stowage::tarfile::add $h $file ?member options?
+#   stowage::tarfile::addtree $h $dir ?-prefix name? ?-progress cmd? ?member options?
+#   stowage::tarfile::finish $h
+#
+# Member options: -permissions mode, -uid n, -gid n, -uname text, -gname text,
+# -mtime seconds, -name text (add only), -buffersize bytes. Options given to
+# create are the defaults for every member. The channel may be a pipe and stays
+# open; finish writes the two zero blocks that end a tar archive and flushes.
+# addtree stores every directory, file, symbolic link, FIFO and character device
+# below the directory (links as links, not followed), in sorted order, and calls
+# the -progress command after each member with its path, its stored name and the
+# data bytes written (empty for members without data).
+
+package require stowage 0.1
+package provide stowage::tarfile 0.1
+source [file join [file dirname [info script]] tree.tcl]
+
+namespace eval ::stowage::tarfile {
+    variable counter 0
+    variable state
+    array set state {}
+    variable memberOptions {-permissions -uid -gid -uname -gname -mtime -name -buffersize}
+    # What stowage::tar::addfile can store, as `file type` names them.
+    variable treeTypes {file directory link fifo characterSpecial}
+}
+
+proc ::stowage::tarfile::create {chan args} {
+    variable counter
+    variable state
+    set defaults [MemberOptions $args]
+    fconfigure $chan -translation binary
+    flush $chan
+    set handle tarfile[incr counter]
+    set state($handle) [dict create chan $chan defaults $defaults]
+    return $handle
+}
+
+proc ::stowage::tarfile::add {handle file args} {
+    set s [State $handle]
+    set options [dict merge [dict get $s defaults] [MemberOptions $args]]
+    set chan [dict get $s chan]
+    flush $chan
+    return [::stowage::tar::addfile $handle $chan $file $options]
+}
+
+proc ::stowage::tarfile::addtree {handle dir args} {
+    variable treeTypes
+    if {[llength $args] % 2} {
+        return -code error "no argument given for [lindex $args end]"
+    }
+    set prefix ""
+    set progress ""
+    set options {}
+    foreach {option value} $args {
+        switch -exact -- $option {
+            -prefix { set prefix [string trim $value /] }
+            -progress { set progress $value }
+            -name { return -code error "-name applies to single files; use -prefix for a tree" }
+            default { lappend options $option $value }
+        }
+    }
+    if {![file isdirectory $dir]} {
+        return -code error "\"$dir\" is not a directory"
+    }
+    set count 0
+    set members {}
+    if {$prefix ne ""} {
+        lappend members $dir $prefix directory
+    }
+    lappend members {*}[::stowage::TreeEntries $dir ""]
+    foreach {path relative type} $members {
+        if {$type ni $treeTypes} continue
+        set name [expr {$prefix eq "" || $path eq $dir ? $relative : "$prefix/$relative"}]
+        set written [add $handle $path -name $name {*}$options]
+        incr count
+        if {$progress ne ""} {
+            uplevel #0 [list {*}$progress $path $name $written]
+        }
+    }
+    return $count
+}
+
+proc ::stowage::tarfile::finish {handle} {
+    variable state
+    set s [State $handle]
+    set chan [dict get $s chan]
+    puts -nonewline $chan [string repeat \0 1024]
+    flush $chan
+    unset state($handle)
+    return
+}
+
+proc ::stowage::tarfile::MemberOptions {list} {
+    variable memberOptions
+    if {[llength $list] % 2} {
+        return -code error "no argument given for [lindex $list end]"
+    }
+    foreach {option value} $list {
+        if {$option ni $memberOptions} {
+            return -code error "bad option \"$option\": must be one of [join $memberOptions {, }]"
+        }
+    }
+    return $list
+}
+
+proc ::stowage::tarfile::State {handle} {
+    variable state
+    if {![info exists state($handle)]} {
+        return -code error "no tar archive \"$handle\" is being built"
+    }
+    return $state($handle)
+}

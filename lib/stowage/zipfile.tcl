@@ -1,0 +1,196 @@
+# stowage::zipfile: builds ZIP archives on an open channel with the compiled writer
+# stowage::zip::addfile, so that scripts never write directory records by hand.
+#
+#   set h [stowage::zipfile::create $chan ?member options?]
+#   stowage::zipfile::add $h $file ?member options?
+#   stowage::zipfile::adddir $h $name ?-mtime seconds?
+#   stowage::zipfile::addtree $h $dir ?-prefix name? ?-progress cmd? ?member options?
+#   stowage::zipfile::finish $h ?-comment text?
+#
+# Member options: -level 1..9, -mtime seconds, -name text (add only), -buffersize
+# bytes. Options given to create are the defaults for every member. The channel
+# must be a seekable file channel and stays open; finish writes the central
+# directory and the end record and flushes. addtree stores an entry for every
+# directory (so that empty ones survive) and the files below it, in sorted order,
+# and calls the -progress command after each file with the file's path, its
+# stored name and the compressed bytes written.
+
+package require stowage 0.1
+package provide stowage::zipfile 0.1
+source [file join [file dirname [info script]] tree.tcl]
+
+namespace eval ::stowage::zipfile {
+    variable counter 0
+    variable state
+    array set state {}
+
+    # 0xFFFFFFFF would announce ZIP64 records, which these archives do not have.
+    variable limit 4294967294
+    variable memberOptions {-level -mtime -name -buffersize}
+}
+
+proc ::stowage::zipfile::create {chan args} {
+    variable counter
+    variable state
+    set defaults [MemberOptions $args]
+    fconfigure $chan -translation binary
+    flush $chan
+    set handle zipfile[incr counter]
+    set state($handle) [dict create chan $chan defaults $defaults]
+    set ::stowage::${handle}:info(headers) ""
+    set ::stowage::${handle}:info(nitems) 0
+    return $handle
+}
+
+proc ::stowage::zipfile::add {handle file args} {
+    set s [State $handle]
+    set options [dict merge [dict get $s defaults] [MemberOptions $args]]
+    set chan [dict get $s chan]
+    flush $chan
+    return [::stowage::zip::addfile $handle $chan $file $options]
+}
+
+# A directory entry: a stored member of no bytes whose name ends in "/".
+proc ::stowage::zipfile::adddir {handle name args} {
+    set s [State $handle]
+    set mtime [clock seconds]
+    foreach {option value} $args {
+        if {$option ne "-mtime"} {
+            return -code error "bad option \"$option\": must be -mtime"
+        }
+        if {![string is wide -strict $value]} {
+            return -code error "expected integer but got \"$value\""
+        }
+        set mtime $value
+    }
+    set name [string trimright $name /]/
+    set info ::stowage::${handle}:info
+    if {[set ${info}(nitems)] >= 65535} {
+        return -code error "error adding \"$name\": a ZIP archive holds at most 65535 members"
+    }
+    set chan [dict get $s chan]
+    flush $chan
+    set offset [tell $chan]
+    variable limit
+    if {$offset > $limit} {
+        return -code error "error adding \"$name\": an archive offset of $offset bytes does not fit a ZIP archive (the limit is $limit)"
+    }
+    set bytes [encoding convertto utf-8 $name]
+    lassign [DosDateTime $mtime] time date
+    # Version 10 and method 0 (stored): no data follows the name.
+    puts -nonewline $chan [binary format isssssiiiss 0x04034b50 10 0 0 $time $date 0 0 0 [string length $bytes] 0]
+    puts -nonewline $chan $bytes
+    flush $chan
+    # External attributes: the MS-DOS directory bit.
+    append ${info}(headers) [binary format issssssiiisssssii 0x02014b50 0 10 0 0 $time $date 0 0 0 \
+                                 [string length $bytes] 0 0 0 0 0x10 $offset] $bytes
+    incr ${info}(nitems)
+    return
+}
+
+proc ::stowage::zipfile::addtree {handle dir args} {
+    if {[llength $args] % 2} {
+        return -code error "no argument given for [lindex $args end]"
+    }
+    set prefix ""
+    set progress ""
+    set options {}
+    foreach {option value} $args {
+        switch -exact -- $option {
+            -prefix { set prefix [string trim $value /] }
+            -progress { set progress $value }
+            -name { return -code error "-name applies to single files; use -prefix for a tree" }
+            default { lappend options $option $value }
+        }
+    }
+    if {![file isdirectory $dir]} {
+        return -code error "\"$dir\" is not a directory"
+    }
+    set count 0
+    if {$prefix ne ""} {
+        adddir $handle $prefix -mtime [file mtime $dir]
+    }
+    foreach {path relative type} [::stowage::TreeEntries $dir ""] {
+        set name [expr {$prefix eq "" ? $relative : "$prefix/$relative"}]
+        if {$type eq "directory"} {
+            adddir $handle $name -mtime [file mtime $path]
+            continue
+        }
+        # Links to files are stored as the files they point to; links to
+        # directories are left out, so that a tree linking into itself ends.
+        if {$type ne "file" && !($type eq "link" && [file isfile $path])} continue
+        set stored [add $handle $path -name $name {*}$options]
+        incr count
+        if {$progress ne ""} {
+            uplevel #0 [list {*}$progress $path $name $stored]
+        }
+    }
+    return $count
+}
+
+proc ::stowage::zipfile::finish {handle args} {
+    variable state
+    variable limit
+    set comment ""
+    foreach {option value} $args {
+        if {$option ne "-comment"} {
+            return -code error "bad option \"$option\": must be -comment"
+        }
+        set comment [encoding convertto utf-8 $value]
+    }
+    if {[string length $comment] > 65535} {
+        return -code error "the comment is too long for a ZIP archive (at most 65535 bytes)"
+    }
+    set s [State $handle]
+    set chan [dict get $s chan]
+    set info ::stowage::${handle}:info
+    set directory [set ${info}(headers)]
+    set count [set ${info}(nitems)]
+    flush $chan
+    set at [tell $chan]
+    if {$at > $limit || [string length $directory] > $limit} {
+        return -code error "archive too large: its central directory would start beyond byte $limit"
+    }
+    puts -nonewline $chan $directory
+    puts -nonewline $chan [binary format issssiis 0x06054b50 0 0 $count $count \
+                               [string length $directory] $at [string length $comment]]
+    puts -nonewline $chan $comment
+    flush $chan
+    unset state($handle)
+    unset $info
+    return
+}
+
+# MS-DOS time and date words of a time in seconds, in local time; times before
+# 1980 become 1980-01-01 00:00:00 and times after 2107 the last moment of 2107.
+proc ::stowage::zipfile::DosDateTime {seconds} {
+    scan [clock format $seconds -format {%Y %m %d %H %M %S}] {%d %d %d %d %d %d} y mo d h mi s
+    if {$y < 1980} {
+        return [list 0 [expr {(1 << 5) | 1}]]
+    }
+    if {$y > 2107} {
+        return [list [expr {(23 << 11) | (59 << 5) | 29}] [expr {(127 << 9) | (12 << 5) | 31}]]
+    }
+    return [list [expr {($h << 11) | ($mi << 5) | ($s / 2)}] [expr {(($y - 1980) << 9) | ($mo << 5) | $d}]]
+}
+
+proc ::stowage::zipfile::MemberOptions {list} {
+    variable memberOptions
+    if {[llength $list] % 2} {
+        return -code error "no argument given for [lindex $list end]"
+    }
+    foreach {option value} $list {
+        if {$option ni $memberOptions} {
+            return -code error "bad option \"$option\": must be one of [join $memberOptions {, }]"
+        }
+    }
+    return $list
+}
+
+proc ::stowage::zipfile::State {handle} {
+    variable state
+    if {![info exists state($handle)]} {
+        return -code error "no ZIP archive \"$handle\" is being built"
+    }
+    return $state($handle)
+}

@@ -1,0 +1,147 @@
+// Input and output paths shared by the addfile commands.
+#include "stowage/archive_io.h"
+
+#include <errno.h>
+
+#include <algorithm>
+
+#include "stowage/os_handle.h"
+
+namespace quenlet {
+
+bool StowageIsVfsPath(Tcl_Obj* path) {
+    ObjRef info(Tcl_FSFileSystemInfo(path));
+    if (!info) return false;
+    Tcl_Obj* type = nullptr;
+    if (Tcl_ListObjIndex(nullptr, info.get(), 0, &type) != TCL_OK || type == nullptr) return false;
+    return Tcl_StringCaseMatch(Tcl_GetString(type), "*vfs*", TCL_MATCH_NOCASE) != 0;
+}
+
+long StowageReadInput(Tcl_Channel channel, unsigned char* buffer, std::size_t count, bool virtualInput) {
+    ClientData handle = nullptr;
+    if (!virtualInput && Tcl_GetChannelHandle(channel, TCL_READABLE, &handle) == TCL_OK) {
+        return stowage_os::ReadSome(handle, buffer, count);
+    }
+    // Virtual files, and channels with no operating-system handle, go through Tcl.
+    int got = Tcl_Read(channel, reinterpret_cast<char*>(buffer), static_cast<int>(count));
+    if (got < 0) errno = Tcl_GetErrno();
+    return got;
+}
+
+std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer, std::size_t count) {
+    ClientData handle = nullptr;
+    if (Tcl_GetChannelHandle(channel, TCL_WRITABLE, &handle) != TCL_OK) {
+        errno = EBADF;
+        return 0;
+    }
+    return stowage_os::WriteAll(handle, buffer, count);
+}
+
+int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput) {
+    fileName_.reset(fileName);
+    expected_ = expectedSize;
+    delivered_ = 0;
+    virtual_ = virtualInput;
+    Tcl_Channel chan = Tcl_FSOpenFileChannel(interp, fileName, "r", 0);
+    if (chan == nullptr) return TCL_ERROR;
+    channel_ = ChannelOwner(chan);
+    return Tcl_SetChannelOption(interp, chan, "-translation", "binary");
+}
+
+long StowageInput::read(Tcl_Interp* interp, unsigned char* buffer, std::size_t count) {
+    long got = StowageReadInput(channel_.get(), buffer, count, virtual_);
+    if (got < 0) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(fileName_.get()),
+                                               Tcl_PosixError(interp)));
+        return -1;
+    }
+    delivered_ += got;
+    if (delivered_ > expected_) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": the file grew while it was being read",
+                                               Tcl_GetString(fileName_.get())));
+        return -1;
+    }
+    return got;
+}
+
+int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned char* block,
+                         std::size_t blockSize) {
+    ClientData from = nullptr;
+    ClientData to = nullptr;
+    if (!virtual_ && Tcl_GetChannelHandle(channel_.get(), TCL_READABLE, &from) == TCL_OK &&
+        Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
+        constexpr Tcl_WideInt kMaxStep = Tcl_WideInt{1} << 30;
+        while (delivered_ < expected_) {
+            long copied = stowage_os::CopyRange(
+                from, to, static_cast<std::size_t>(std::min(expected_ - delivered_, kMaxStep)));
+            // Unsupported, failed or ended early: the block loop below finds out which and reports it.
+            if (copied <= 0) break;
+            delivered_ += copied;
+            archive.countWritten(copied);
+        }
+    }
+    // The rest, and the check that the file really ends here.
+    for (;;) {
+        long got = read(interp, block, blockSize);
+        if (got < 0) return TCL_ERROR;
+        if (got == 0) return TCL_OK;
+        if (archive.write(interp, block, static_cast<std::size_t>(got)) != TCL_OK) return TCL_ERROR;
+    }
+}
+
+int StowageInput::close(Tcl_Interp* interp) {
+    channel_.close();
+    if (delivered_ != expected_) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": the file shrank while it was being read",
+                                               Tcl_GetString(fileName_.get())));
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosition) {
+    channel_ = channel;
+    written_ = 0;
+    start_ = -1;
+    // Output still sitting in the channel's buffer would land after ours; write it out first.
+    if (Tcl_Flush(channel) != TCL_OK) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error flushing \"%s\": %s", Tcl_GetChannelName(channel),
+                                               Tcl_PosixError(interp)));
+        return TCL_ERROR;
+    }
+    if (!needPosition) return TCL_OK;
+    // A seek by nothing drops read-ahead and leaves the descriptor at the channel's position.
+    start_ = Tcl_Seek(channel, 0, SEEK_CUR);
+    if (start_ >= 0) {
+        formerEnd_ = Tcl_Seek(channel, 0, SEEK_END);
+        if (Tcl_Seek(channel, start_, SEEK_SET) < 0) start_ = -1;
+    }
+    if (start_ < 0) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error seeking on \"%s\": %s", Tcl_GetChannelName(channel),
+                                               Tcl_PosixError(interp)));
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int StowageArchive::write(Tcl_Interp* interp, const unsigned char* buffer, std::size_t count) {
+    std::size_t put = StowageWriteArchive(channel_, buffer, count);
+    written_ += static_cast<Tcl_WideInt>(put);
+    if (put < count) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(channel_),
+                                               Tcl_PosixError(interp)));
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+void StowageArchive::rewind() {
+    if (start_ < 0 || written_ == 0) return;
+    Tcl_Seek(channel_, start_, SEEK_SET);
+    if (formerEnd_ >= 0 && start_ + written_ > formerEnd_) {
+        Tcl_TruncateChannel(channel_, formerEnd_ > start_ ? formerEnd_ : start_);
+    }
+    written_ = 0;
+}
+
+}  // namespace quenlet

@@ -1,0 +1,197 @@
+// stowage::bale::none::addfile and stowage::bale::zlib::addfile: write one member's stored bytes
+// underneath the archive channel and append its 256-byte record to the archive info array.
+#include "stowage/bale_addfile.h"
+
+#include <zlib.h>
+
+#include <string>
+
+#include "stowage/addfile_args.h"
+#include "stowage/archive_io.h"
+#include "stowage/bale_record.h"
+#include "stowage/block_buffer.h"
+#include "stowage/info_array.h"
+#include "stowage/member_cipher.h"
+#include "stowage/member_name.h"
+
+namespace quenlet {
+
+namespace {
+
+constexpr int kStoredBufferSize = 32768;
+constexpr int kDeflateBufferSize = 65536;
+
+// A raw deflate stream, ended when it goes out of scope.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (live_) deflateEnd(&stream_);
+    }
+    int init(int level) {
+        int rc = deflateInit2(&stream_, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        live_ = rc == Z_OK;
+        return rc;
+    }
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+    bool live_ = false;
+};
+
+// One member on its way into the archive.
+struct Member {
+    StowageAddfileRequest request;
+    bale::Method method = bale::Method::Stored;
+    std::string storedName;
+    StowageInput input;
+    StowageArchive archive;
+    MemberCipher cipher;
+    StowageBlock in;
+    StowageBlock out;
+};
+
+int Fail(Tcl_Interp* interp, const char* message) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
+    return TCL_ERROR;
+}
+
+int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
+    if (value < bale::kFieldLimit) return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
+                                           "d is too large for a bale archive (the limit is 2147483647)",
+                                           Tcl_GetString(fileName), what, static_cast<long long>(value)));
+    return TCL_ERROR;
+}
+
+// Everything that can be refused is refused here, before a byte reaches the archive.
+int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m) {
+    int defaultBuffer = m.method == bale::Method::Zlib ? kDeflateBufferSize : kStoredBufferSize;
+    if (StowagePrepareAddfile(interp, objc, objv, kStowageArchiveOptions, defaultBuffer, m.request) !=
+        TCL_OK) {
+        return TCL_ERROR;
+    }
+    StowageAddfileRequest& r = m.request;
+    if (m.method == bale::Method::Zlib && r.level && (*r.level < 1 || *r.level > 9)) {
+        return Fail(interp, "invalid level: must be between 1 and 9");
+    }
+    int nameLength = 0;
+    const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
+    if (nameLength > static_cast<int>(bale::kNameSize)) return Fail(interp, "filename too long");
+    m.storedName = StowageNormaliseName(std::string_view(name, static_cast<std::size_t>(nameLength)));
+
+    if (CheckLimit(interp, r.size(), "file size", r.fileName) != TCL_OK) return TCL_ERROR;
+    if (m.archive.begin(interp, r.archive, true) != TCL_OK) return TCL_ERROR;
+    if (CheckLimit(interp, m.archive.startPosition(), "archive offset", r.fileName) != TCL_OK)
+        return TCL_ERROR;
+    if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    if (m.method == bale::Method::Zlib && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+}
+
+// Encrypts (when the member is encrypted) and writes one block of stored bytes.
+int PutStored(Tcl_Interp* interp, Member& m, unsigned char* data, std::size_t length) {
+    m.cipher.apply(data, length);
+    return m.archive.write(interp, data, length);
+}
+
+int CopyStored(Tcl_Interp* interp, Member& m) {
+    if (!m.cipher.active()) return m.input.copyTo(interp, m.archive, m.in.data(), m.in.size());
+    for (;;) {
+        long got = m.input.read(interp, m.in.data(), m.in.size());
+        if (got < 0) return TCL_ERROR;
+        if (got == 0) return TCL_OK;
+        if (PutStored(interp, m, m.in.data(), static_cast<std::size_t>(got)) != TCL_OK) return TCL_ERROR;
+    }
+}
+
+int DeflateError(Tcl_Interp* interp, z_stream& zs, int rc) {
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
+    return TCL_ERROR;
+}
+
+int CopyDeflated(Tcl_Interp* interp, Member& m) {
+    Deflater deflater;
+    int rc = deflater.init(m.request.level.value_or(Z_DEFAULT_COMPRESSION));
+    z_stream& zs = deflater.stream();
+    if (rc != Z_OK) return DeflateError(interp, zs, rc);
+    // The worst case of raw deflate must still fit the stored-size field.
+    Tcl_WideInt bound = static_cast<Tcl_WideInt>(deflateBound(&zs, static_cast<uLong>(m.request.size())));
+    if (CheckLimit(interp, bound, "compressed size bound", m.request.fileName) != TCL_OK) return TCL_ERROR;
+
+    const auto outSize = static_cast<uInt>(m.out.size());
+    auto drain = [&]() {
+        std::size_t pending = outSize - zs.avail_out;
+        zs.next_out = m.out.data();
+        zs.avail_out = outSize;
+        return pending == 0 ? TCL_OK : PutStored(interp, m, m.out.data(), pending);
+    };
+    zs.next_out = m.out.data();
+    zs.avail_out = outSize;
+    for (;;) {
+        if (zs.avail_in == 0) {
+            long got = m.input.read(interp, m.in.data(), m.in.size());
+            if (got < 0) return TCL_ERROR;
+            if (got == 0) break;
+            zs.next_in = m.in.data();
+            zs.avail_in = static_cast<uInt>(got);
+        }
+        rc = deflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
+        if (zs.avail_out == 0 && drain() != TCL_OK) return TCL_ERROR;
+    }
+    do {
+        rc = deflate(&zs, Z_FINISH);
+        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
+        if (drain() != TCL_OK) return TCL_ERROR;
+    } while (rc == Z_OK);
+    return TCL_OK;
+}
+
+int AddMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bale::Method method) {
+    Member m;
+    m.method = method;
+    if (PrepareMember(interp, objc, objv, m) != TCL_OK) return TCL_ERROR;
+    const StowageAddfileRequest& r = m.request;
+    bool encrypt = !r.coreFile && r.password;
+    if (encrypt) m.cipher.start(r.password.get());
+
+    int rc = method == bale::Method::Zlib ? CopyDeflated(interp, m) : CopyStored(interp, m);
+    if (rc == TCL_OK) rc = m.input.close(interp);
+    if (rc == TCL_OK) {
+        bale::Record record = bale::BuildMemberRecord({
+            .name = m.storedName,
+            .method = method,
+            .size = r.size(),
+            .storedSize = m.archive.written(),
+            .mtime = r.mtime,
+            .core = r.coreFile,
+            .encrypted = encrypt,
+            .dataOffset = m.archive.startPosition(),
+        });
+        rc = StowageRecordEntry(interp, r.handle, record.data(), record.size(), false);
+    }
+    if (rc != TCL_OK) {
+        // No record names these bytes: let the caller's next write cover them.
+        m.archive.rewind();
+        return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewWideIntObj(m.archive.written()));
+    return TCL_OK;
+}
+
+}  // namespace
+
+int BaleNoneAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    return AddMember(interp, objc, objv, bale::Method::Stored);
+}
+
+int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    return AddMember(interp, objc, objv, bale::Method::Zlib);
+}
+
+}  // namespace quenlet

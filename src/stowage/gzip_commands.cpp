@@ -1,0 +1,194 @@
+// stowage::gzip and stowage::gunzip: stream one file through zlib's gzip file
+// interface in fixed blocks, optionally deleting the source after success.
+#include "stowage/gzip_commands.h"
+
+#include <string>
+
+#include "common/tcl_ref.h"
+#include "stowage/archive_io.h"
+#include "stowage/block_buffer.h"
+#include "stowage/gzip_file.h"
+
+namespace quenlet {
+
+namespace {
+
+constexpr int kCopyBlock = 32768;
+constexpr int kDefaultLevel = 6;
+
+enum class GzipOption { Delete, Level };
+
+struct GzipOptionSpec {
+    const char* name;
+    GzipOption option;
+};
+
+const GzipOptionSpec kGzipOptions[] = {
+    {"-delete", GzipOption::Delete},
+    {"-level", GzipOption::Level},
+    {nullptr, GzipOption::Delete},
+};
+const GzipOptionSpec kGunzipOptions[] = {
+    {"-delete", GzipOption::Delete},
+    {nullptr, GzipOption::Delete},
+};
+
+struct GzipRequest {
+    bool deleteSource = false;
+    int level = kDefaultLevel;
+    Tcl_Obj* source = nullptr;
+    ObjRef target;  // set when a name follows the source, or derived from it
+};
+
+int Fail(Tcl_Interp* interp, const char* message) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
+    return TCL_ERROR;
+}
+
+// Options come first, each a word and its value; the first word that does not
+// begin with "-" is the source, and exactly one word after it names the target.
+int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const GzipOptionSpec* table,
+                   const char* usage, GzipRequest& request) {
+    int i = 1;
+    for (; i < objc && Tcl_GetString(objv[i])[0] == '-'; i += 2) {
+        int index = 0;
+        if (Tcl_GetIndexFromObjStruct(interp, objv[i], table, sizeof(GzipOptionSpec), "option", 0, &index) !=
+            TCL_OK) {
+            return TCL_ERROR;
+        }
+        if (i + 1 >= objc) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("no argument given for %s", Tcl_GetString(objv[i])));
+            return TCL_ERROR;
+        }
+        if (table[index].option == GzipOption::Delete) {
+            int flag = 0;
+            if (Tcl_GetBooleanFromObj(interp, objv[i + 1], &flag) != TCL_OK) return TCL_ERROR;
+            request.deleteSource = flag != 0;
+        } else {
+            if (Tcl_GetIntFromObj(interp, objv[i + 1], &request.level) != TCL_OK) return TCL_ERROR;
+            if (request.level < 0 || request.level > 9) {
+                return Fail(interp, "Bad -level.  Must be between 0 and 9.");
+            }
+        }
+    }
+    if (i >= objc) {
+        Tcl_WrongNumArgs(interp, 1, objv, usage);
+        return TCL_ERROR;
+    }
+    request.source = objv[i];
+    if (objc - i - 1 == 1) request.target.reset(objv[i + 1]);
+    return TCL_OK;
+}
+
+// A target that is the source itself would be truncated before it is read.
+int RefuseSameFile(Tcl_Interp* interp, const GzipRequest& request) {
+    if (!Tcl_FSEqualPaths(request.source, request.target.get())) return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot write \"%s\" while reading it: choose another output name",
+                                           Tcl_GetString(request.target.get())));
+    return TCL_ERROR;
+}
+
+// The native name for zlib, or null for a path that is not an operating-system file.
+const char* NativeName(Tcl_Obj* path) {
+    return static_cast<const char*>(Tcl_FSGetNativePath(path));
+}
+
+void DeleteSource(const GzipRequest& request) {
+    if (request.deleteSource) Tcl_FSDeleteFile(request.source);
+}
+
+}  // namespace
+
+int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    GzipRequest request;
+    if (ParseArguments(interp, objc, objv, kGzipOptions, "?options? filename ?gzFilename?", request) !=
+        TCL_OK) {
+        return TCL_ERROR;
+    }
+    const std::string mode = "wb" + std::to_string(request.level);
+    if (!request.target) request.target.reset(Tcl_ObjPrintf("%s.gz", Tcl_GetString(request.source)));
+    if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+
+    ChannelOwner source(Tcl_FSOpenFileChannel(interp, request.source, "r", 0));
+    if (!source) return TCL_ERROR;
+    if (Tcl_SetChannelOption(interp, source.get(), "-translation", "binary") != TCL_OK) return TCL_ERROR;
+    // A file inside a mounted archive has no operating-system handle: read it through Tcl.
+    const bool virtualInput = StowageIsVfsPath(request.source);
+
+    const char* native = NativeName(request.target.get());
+    GzFile gz(native ? gzopen(native, mode.c_str()) : nullptr);
+    if (!gz) {
+        Tcl_SetObjResult(
+            interp, Tcl_ObjPrintf("failed to open \"%s\" for output", Tcl_GetString(request.target.get())));
+        return TCL_ERROR;
+    }
+    StowageBlock block;
+    if (block.allocate(interp, kCopyBlock) != TCL_OK) return TCL_ERROR;
+    for (;;) {
+        const long got = StowageReadInput(source.get(), block.data(), block.size(), virtualInput);
+        if (got < 0) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(request.source),
+                                                   Tcl_PosixError(interp)));
+            return TCL_ERROR;
+        }
+        if (got == 0) break;
+        if (gzwrite(gz.get(), block.data(), static_cast<unsigned>(got)) < got) {
+            return Fail(interp, "error writing compressed data");
+        }
+    }
+    source.close();
+    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
+    DeleteSource(request);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    GzipRequest request;
+    if (ParseArguments(interp, objc, objv, kGunzipOptions, "?options? gzFilename ?filename?", request) !=
+        TCL_OK) {
+        return TCL_ERROR;
+    }
+    if (!request.target) {
+        int length = 0;
+        const char* name = Tcl_GetStringFromObj(request.source, &length);
+        if (length < 3 || Tcl_StringCaseMatch(name + length - 3, ".gz", TCL_MATCH_NOCASE) == 0) {
+            Tcl_SetObjResult(interp,
+                             Tcl_ObjPrintf("cannot derive an output name from \"%s\": it does not end "
+                                           "in \".gz\"; give the output name after it",
+                                           name));
+            return TCL_ERROR;
+        }
+        request.target.reset(Tcl_NewStringObj(name, length - 3));
+    }
+    if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+
+    const char* native = NativeName(request.source);
+    GzFile gz(native ? gzopen(native, "rb") : nullptr);
+    if (!gz) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": no such file or directory",
+                                               Tcl_GetString(request.source)));
+        return TCL_ERROR;
+    }
+    ChannelOwner target(Tcl_FSOpenFileChannel(interp, request.target.get(), "w", 0666));
+    if (!target) return TCL_ERROR;
+    if (Tcl_SetChannelOption(interp, target.get(), "-translation", "binary") != TCL_OK) return TCL_ERROR;
+    StowageBlock block;
+    if (block.allocate(interp, kCopyBlock) != TCL_OK) return TCL_ERROR;
+    for (;;) {
+        const int got = gzread(gz.get(), block.data(), static_cast<unsigned>(block.size()));
+        if (got < 0) return Fail(interp, "error reading from file");
+        if (got == 0) break;
+        const auto length = static_cast<std::size_t>(got);
+        if (StowageWriteArchive(target.get(), block.data(), length) < length) {
+            return Fail(interp, "error writing output data");
+        }
+    }
+    target.close();
+    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
+    DeleteSource(request);
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
+}  // namespace quenlet

@@ -1,0 +1,28 @@
+// Owner of a zlib gzip file handle: closed when it goes out of scope unless
+// closed explicitly, which reports zlib's status.
+#pragma once
+
+#include <zlib.h>
+
+#include <utility>
+
+namespace quenlet {
+
+class GzFile {
+public:
+    GzFile() = default;
+    explicit GzFile(gzFile file) : file_(file) {}
+    GzFile(const GzFile&) = delete;
+    GzFile& operator=(const GzFile&) = delete;
+    ~GzFile() { close(); }
+
+    gzFile get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+    // Returns gzclose's status, Z_OK when nothing was open.
+    int close() { return file_ ? gzclose(std::exchange(file_, nullptr)) : Z_OK; }
+
+private:
+    gzFile file_ = nullptr;
+};
+
+}  // namespace quenlet

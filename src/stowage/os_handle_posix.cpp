@@ -1,0 +1,60 @@
+// POSIX file descriptors under Tcl file channels: the channel hands out the descriptor as its handle.
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "stowage/os_handle.h"
+
+namespace quenlet::stowage_os {
+
+namespace {
+
+int Descriptor(ClientData handle) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+}  // namespace
+
+long ReadSome(ClientData handle, unsigned char* buffer, std::size_t count) {
+    for (;;) {
+        ssize_t got = ::read(Descriptor(handle), buffer, count);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+std::size_t WriteAll(ClientData handle, const unsigned char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t put = ::write(Descriptor(handle), buffer + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return done;
+        }
+        if (put == 0) {
+            // A regular file that accepts nothing is full; say so rather than loop forever.
+            errno = ENOSPC;
+            return done;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return done;
+}
+
+long CopyRange(ClientData from, ClientData to, std::size_t count) {
+#ifdef __linux__
+    for (;;) {
+        ssize_t copied = ::copy_file_range(Descriptor(from), nullptr, Descriptor(to), nullptr, count, 0);
+        if (copied >= 0) return static_cast<long>(copied);
+        if (errno != EINTR) return -1;
+    }
+#else
+    (void)from;
+    (void)to;
+    (void)count;
+    return -1;
+#endif
+}
+
+}  // namespace quenlet::stowage_os

@@ -1,0 +1,227 @@
+// stowage::zip::addfile: writes a local header, the name and the raw deflate data
+// underneath the archive channel, completes the local header in place, and leaves
+// the member's central directory header in the archive info array.
+#include "stowage/zip_addfile.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "stowage/addfile_args.h"
+#include "stowage/archive_io.h"
+#include "stowage/block_buffer.h"
+#include "stowage/dos_time.h"
+#include "stowage/info_array.h"
+#include "stowage/zip_header.h"
+
+namespace quenlet {
+
+namespace {
+
+constexpr int kZipBufferSize = 65536;
+// 0xFFFFFFFF in a size or offset field tells readers to look for ZIP64 records,
+// which this writer does not make; the largest usable value is one less.
+constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(kZipMax32) - 1;
+constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(kZipMax16);
+constexpr int kMostMembers = static_cast<int>(kZipMax16);
+
+// A raw deflate stream, ended when it goes out of scope.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (live_) deflateEnd(&stream_);
+    }
+    int init(int level) {
+        const int rc = deflateInit2(&stream_, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        live_ = rc == Z_OK;
+        return rc;
+    }
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+    bool live_ = false;
+};
+
+struct ZipMember {
+    StowageAddfileRequest request;
+    std::string name;  // stored name, byte for byte as given
+    StowageArchive archive;
+    StowageInput input;
+    StowageBlock in;
+    StowageBlock out;
+    ZipMemberFields fields;
+    std::uint32_t crc = 0;
+};
+
+int Fail(Tcl_Interp* interp, const char* message) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
+    return TCL_ERROR;
+}
+
+int TooLarge(Tcl_Interp* interp, const ZipMember& m, const char* what, Tcl_WideInt value, Tcl_WideInt limit) {
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("error adding \"%s\": %s of %" TCL_LL_MODIFIER
+                                   "d bytes does not fit a ZIP archive (the limit is %" TCL_LL_MODIFIER "d)",
+                                   Tcl_GetString(m.request.fileName), what, static_cast<long long>(value),
+                                   static_cast<long long>(limit)));
+    return TCL_ERROR;
+}
+
+// Members the archive info array already lists, or -1 when "nitems" holds no integer.
+int MembersSoFar(Tcl_Interp* interp, Tcl_Obj* handle) {
+    ObjRef array(Tcl_ObjPrintf("::stowage::%s:info", Tcl_GetString(handle)));
+    ObjRef element(Tcl_NewStringObj("nitems", -1));
+    Tcl_Obj* value = Tcl_ObjGetVar2(interp, array.get(), element.get(), 0);
+    int count = -1;
+    if (value == nullptr || Tcl_GetIntFromObj(nullptr, value, &count) != TCL_OK) return -1;
+    return count;
+}
+
+// Everything that can be refused is refused here, before a byte reaches the archive.
+int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember& m) {
+    StowageAddfileRequest& r = m.request;
+    if (StowagePrepareAddfile(interp, objc, objv, kStowageArchiveOptions, kZipBufferSize, r) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    if (r.level && (*r.level < 1 || *r.level > 9))
+        return Fail(interp, "invalid level: must be between 1 and 9");
+
+    int nameLength = 0;
+    const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
+    m.name.assign(name, static_cast<std::size_t>(nameLength));
+    if (nameLength > kMostNameBytes) return TooLarge(interp, m, "a name", nameLength, kMostNameBytes);
+    if (r.size() > kLargestSize) return TooLarge(interp, m, "a file", r.size(), kLargestSize);
+    if (MembersSoFar(interp, r.handle) >= kMostMembers) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": a ZIP archive holds at most %d members",
+                                               Tcl_GetString(r.fileName), kMostMembers));
+        return TCL_ERROR;
+    }
+    if (m.archive.begin(interp, r.archive, true) != TCL_OK) return TCL_ERROR;
+    if (m.archive.startPosition() > kLargestSize) {
+        return TooLarge(interp, m, "an archive offset", m.archive.startPosition(), kLargestSize);
+    }
+    if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    if (m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    // Opened before anything is written, so that a file that cannot be read
+    // leaves no trace in the archive.
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+}
+
+int DeflateError(Tcl_Interp* interp, z_stream& zs, int rc) {
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("unexpected zlib deflate error: %s", zs.msg ? zs.msg : zError(rc)));
+    return TCL_ERROR;
+}
+
+// Compresses the input behind the name, checksumming each block as it is read.
+int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
+    Deflater deflater;
+    int rc = deflater.init(m.request.level.value_or(Z_DEFAULT_COMPRESSION));
+    z_stream& zs = deflater.stream();
+    if (rc != Z_OK) return DeflateError(interp, zs, rc);
+
+    const auto outSize = static_cast<uInt>(m.out.size());
+    auto drain = [&]() {
+        const std::size_t pending = outSize - zs.avail_out;
+        zs.next_out = m.out.data();
+        zs.avail_out = outSize;
+        return pending == 0 ? TCL_OK : m.archive.write(interp, m.out.data(), pending);
+    };
+    zs.next_out = m.out.data();
+    zs.avail_out = outSize;
+    uLong crc = crc32(0, Z_NULL, 0);
+    for (;;) {
+        if (zs.avail_in == 0) {
+            const long got = m.input.read(interp, m.in.data(), m.in.size());
+            if (got < 0) return TCL_ERROR;
+            if (got == 0) break;
+            crc = crc32(crc, m.in.data(), static_cast<uInt>(got));
+            zs.next_in = m.in.data();
+            zs.avail_in = static_cast<uInt>(got);
+        }
+        rc = deflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
+        if (zs.avail_out == 0 && drain() != TCL_OK) return TCL_ERROR;
+    }
+    do {
+        rc = deflate(&zs, Z_FINISH);
+        if (rc != Z_OK && rc != Z_STREAM_END) return DeflateError(interp, zs, rc);
+        if (drain() != TCL_OK) return TCL_ERROR;
+    } while (rc == Z_OK);
+    m.crc = static_cast<std::uint32_t>(crc);
+    return TCL_OK;
+}
+
+// Puts the final checksum and compressed size into the local header, then
+// returns the file position to the end of the member's data.
+int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
+    Tcl_Channel chan = m.archive.channel();
+    const Tcl_WideInt start = m.archive.startPosition();
+    const Tcl_WideInt end = start + m.archive.written();
+    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
+    if (Tcl_Seek(chan, start, SEEK_SET) < 0 ||
+        StowageWriteArchive(chan, bytes, local.size()) < local.size() || Tcl_Seek(chan, end, SEEK_SET) < 0) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
+                                               Tcl_PosixError(interp)));
+        return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+int RecordCentralHeader(Tcl_Interp* interp, ZipMember& m) {
+    const ZipCentralHeader central = BuildZipCentralHeader(m.fields);
+    std::vector<unsigned char> entry(central.size() + m.name.size());
+    std::memcpy(entry.data(), central.data(), central.size());
+    std::memcpy(entry.data() + central.size(), m.name.data(), m.name.size());
+    return StowageRecordEntry(interp, m.request.handle, entry.data(), entry.size(), true);
+}
+
+int WriteMember(Tcl_Interp* interp, ZipMember& m, Tcl_WideInt& compressedSize) {
+    const StowageAddfileRequest& r = m.request;
+    const DosDateTime when = DosDateTimeFromEpoch(r.mtime);
+    m.fields.dosTime = when.time;
+    m.fields.dosDate = when.date;
+    m.fields.uncompressedSize = static_cast<std::uint32_t>(r.size());
+    m.fields.nameLength = static_cast<std::uint16_t>(m.name.size());
+    m.fields.localHeaderOffset = static_cast<std::uint32_t>(m.archive.startPosition());
+
+    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    if (m.archive.write(interp, reinterpret_cast<const unsigned char*>(local.data()), local.size()) !=
+            TCL_OK ||
+        m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.name.data()), m.name.size()) !=
+            TCL_OK ||
+        CopyDeflated(interp, m) != TCL_OK || m.input.close(interp) != TCL_OK) {
+        return TCL_ERROR;
+    }
+    compressedSize = m.archive.written() - static_cast<Tcl_WideInt>(local.size() + m.name.size());
+    if (compressedSize > kLargestSize)
+        return TooLarge(interp, m, "a compressed size", compressedSize, kLargestSize);
+    m.fields.crc32 = m.crc;
+    m.fields.compressedSize = static_cast<std::uint32_t>(compressedSize);
+    if (CompleteLocalHeader(interp, m) != TCL_OK) return TCL_ERROR;
+    return RecordCentralHeader(interp, m);
+}
+
+}  // namespace
+
+int ZipAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    ZipMember m;
+    if (PrepareMember(interp, objc, objv, m) != TCL_OK) return TCL_ERROR;
+    Tcl_WideInt compressedSize = 0;
+    if (WriteMember(interp, m, compressedSize) != TCL_OK) {
+        // No central directory entry names these bytes: the caller's next write covers them.
+        m.archive.rewind();
+        return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewWideIntObj(compressedSize));
+    return TCL_OK;
+}
+
+}  // namespace quenlet
