@@ -15,10 +15,14 @@ proc ::fuzz::bale {host} {
     balevfs::setPassword ""
     unset -nocomplain ::fuzz::info
     set rc [catch {balevfs::mount -infoarray ::fuzz::info $host /fz} result]
-    if {$rc == 16777215} {
-        # Stopped after "splash.tcl": what is mounted so far is usable already.
-        fuzz::walk /fz 0
+    set passes 1
+    while {$rc == 16777215} {
+        # Stopped after a "splash.tcl": what is mounted so far is usable already.
+        fuzz::walk /fz 0 1
         set rc [catch {balevfs::mount $host /fz} result]
+        if {[incr passes] > 256} {
+            fuzz::fail "more mount passes than records"
+        }
     }
     if {$rc == 0} {
         if {$result ne "/fz"} {
@@ -28,9 +32,9 @@ proc ::fuzz::bale {host} {
         catch {balevfs::mount}
         catch {file volumes}
         catch {glob -nocomplain -directory / f*}
-        fuzz::walk /fz 0
+        fuzz::walk /fz 0 1
         balevfs::setPassword secret
-        fuzz::walk /fz 0
+        fuzz::walk /fz 0 1
         balevfs::setPassword ""
         if {[catch {balevfs::unmount /fz} message]} {
             fuzz::fail "unmount after a good mount failed: $message"
@@ -46,7 +50,7 @@ proc ::fuzz::bale {host} {
 
     # The same bytes in one pass without an info array.
     set rc [catch {balevfs::mount $host /fz2} result]
-    if {$rc == 16777215} {
+    while {$rc == 16777215 && [incr passes -1] > 0} {
         set rc [catch {balevfs::mount -infoarray ::fuzz::info $host /fz2} result]
     }
     catch {glob -nocomplain -directory /fz2 *}

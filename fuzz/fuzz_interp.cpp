@@ -58,7 +58,9 @@ proc ::fuzz::expectSame {what got want} {
     }
 }
 
-proc ::fuzz::member {path} {
+# With exactSize, a member read to its end must have delivered exactly [file size];
+# otherwise (ZIP: the local header governs reading) what it delivered is its size.
+proc ::fuzz::member {path exactSize} {
     variable keep
     catch {file stat $path st}
     catch {file attributes $path}
@@ -88,7 +90,9 @@ proc ::fuzz::member {path} {
         catch {close $chan}
         return
     }
-    if {$total != $size} {
+    if {!$exactSize} {
+        set size $total
+    } elseif {$total != $size} {
         fuzz::fail "member $path delivered $total bytes, its size is $size"
     }
     if {$total <= $keep} {
@@ -128,7 +132,7 @@ proc ::fuzz::member {path} {
     }
 }
 
-proc ::fuzz::walk {dir depth} {
+proc ::fuzz::walk {dir depth exactSize} {
     if {$depth > 48} {
         return
     }
@@ -144,9 +148,9 @@ proc ::fuzz::walk {dir depth} {
     }
     foreach path $names {
         if {[file isdirectory $path]} {
-            fuzz::walk $path [expr {$depth + 1}]
+            fuzz::walk $path [expr {$depth + 1}] $exactSize
         } else {
-            fuzz::member $path
+            fuzz::member $path $exactSize
         }
     }
 }

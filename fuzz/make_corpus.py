@@ -236,6 +236,16 @@ def main():
     write(sdir, "errors", b"-log2base 7 -string x\n-final sha10\n-chan @out\n-copychan @in -chan @in\n-string\0x")
     write(sdir, "update_string", b"-init\n-update @d -string part\n-log2base 1 -final @d\0" + text(100))
 
+    # addfile options: writer byte (0 tar, 1 ZIP, 2 bale stored, 3 bale zlib), option list.
+    odir = os.path.join(out, "stowage_options")
+    write(odir, "tar", b"\0-name dir/member.txt -mtime 1700000000 -uid 1000 -gid 100 -uname u -gname g -permissions 420")
+    write(odir, "tar_long", b"\0-name " + b"d/" * 80 + b"f.txt -buffersize 7")
+    write(odir, "zip", b"\1-name a/b.txt -level 9 -mtime 0 -method deflate -temp 1 -corefile 0")
+    write(odir, "bale_none", b"\2-name boot.tcl -corefile 1 -password secret -buffersize 100")
+    write(odir, "bale_zlib", b"\3-name C:/x/y.tcl -level 1 -password {} -mtime -5")
+    write(odir, "errors", b"\3-level 10 -name")
+    write(odir, "not_a_list", b"\1-name {unbalanced")
+
 
 if __name__ == "__main__":
     main()

@@ -22,7 +22,7 @@ proc ::fuzz::zip {archive} {
         catch {zvfs::mount}
         catch {file volumes}
         catch {glob -nocomplain -directory / f*}
-        fuzz::walk /fz 0
+        fuzz::walk /fz 0 0
         if {[catch {zvfs::unmount /fz} message]} {
             fuzz::fail "unmount after a good mount failed: $message"
         }
