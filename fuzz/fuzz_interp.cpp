@@ -155,6 +155,34 @@ proc ::fuzz::walk {dir depth exactSize} {
     }
 }
 
+# Opens the first member found below a directory and returns {channel path}, or nothing.
+proc ::fuzz::openAny {dir} {
+    foreach path [glob -nocomplain -directory $dir -types f *] {
+        if {![catch {open $path r} chan]} {
+            fconfigure $chan -translation binary
+            return [list $chan $path]
+        }
+    }
+    return {}
+}
+
+# A member channel opened before its archive was unmounted reads on (or fails cleanly);
+# its path, still holding the old entry, answers like a path that does not exist.
+proc ::fuzz::afterUnmount {held} {
+    if {![llength $held]} {
+        return
+    }
+    lassign $held chan path
+    catch {fuzz::drain $chan}
+    catch {seek $chan 0}
+    catch {read $chan 10}
+    close $chan
+    if {[file exists $path] || ![catch {file stat $path st}] || ![catch {open $path r} c]} {
+        fuzz::fail "$path is still there after unmounting"
+    }
+    catch {file attributes $path}
+}
+
 # After an unmount, nothing of the mount may remain visible.
 proc ::fuzz::expectGone {mountPoint} {
     if {[file exists $mountPoint] || [llength [glob -nocomplain -directory $mountPoint *]]} {
