@@ -139,7 +139,11 @@ int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Inte
 Tcl_Obj* ListVolumes(const VfsFormat& format) {
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (VfsMount* mount : format.tables().Mounts()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(Tcl_GetString(mount->mountPoint.get()), -1));
+        // Tcl takes any path that begins with a volume's text to lie on that volume, so
+        // the mount point is listed with its separator: "/mnt2/x" is not on "/mnt/".
+        std::string volume = Tcl_GetString(mount->mountPoint.get());
+        volume.push_back('/');
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(volume.data(), static_cast<int>(volume.size())));
     }
     return list;
 }

@@ -280,11 +280,12 @@ Tcl_WideInt WideSeekProc(ClientData data, Tcl_WideInt offset, int mode, int* err
 
 int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
     const Tcl_WideInt pos = WideSeekProc(data, offset, mode, errorCode);
-    if (pos > LONG_MAX) {
+    // Tcl uses the wide procedure; this one serves callers that only know int positions.
+    if (pos > INT_MAX) {
         *errorCode = EOVERFLOW;
         return -1;
     }
-    return static_cast<int>(std::min<Tcl_WideInt>(pos, INT_MAX));
+    return static_cast<int>(pos);
 }
 
 void WatchProc(ClientData, int) {}
