@@ -33,16 +33,34 @@ set ::stowage::b:info(headers) ""
 close $chan
 TCL
 
-# Seconds and peak resident KiB of a command, best of two runs.
-measure() {
-    local best_s="" best_kb=0 out s kb
-    for _ in 1 2; do
-        out=$( { /usr/bin/time -f "%e %M" "$@" > /dev/null; } 2>&1 | tail -1)
-        s=${out% *}; kb=${out#* }
-        if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
-        [ "$kb" -gt "$best_kb" ] && best_kb=$kb
+# One run: "seconds peak-KiB".
+run_once() {
+    local out
+    out=$( { /usr/bin/time -f "%e %M" "$@" > /dev/null; } 2>&1 | tail -1)
+    echo "$out"
+}
+
+# Ours and the baseline in alternating rounds, so that both meet the same load on a shared
+# machine; for each, the best time and the highest peak memory of three runs.
+# Usage: pair VAR-PREFIX-OURS VAR-PREFIX-BASE -- ours... -- baseline...
+pair() {
+    local ours_name=$1 base_name=$2; shift 2
+    local ours=() base=() side=""
+    for word in "$@"; do
+        if [ "$word" = "--" ]; then side=${side:+base}; side=${side:-ours}; continue; fi
+        if [ "$side" = ours ]; then ours+=("$word"); else base+=("$word"); fi
     done
-    echo "$best_s $best_kb"
+    local o_s="" o_kb=0 b_s="" b_kb=0 s kb
+    for _ in 1 2 3; do
+        read -r s kb < <(run_once "${base[@]}")
+        if [ -z "$b_s" ] || awk "BEGIN{exit !($s < $b_s)}"; then b_s=$s; fi
+        [ "$kb" -gt "$b_kb" ] && b_kb=$kb
+        read -r s kb < <(run_once "${ours[@]}")
+        if [ -z "$o_s" ] || awk "BEGIN{exit !($s < $o_s)}"; then o_s=$s; fi
+        [ "$kb" -gt "$o_kb" ] && o_kb=$kb
+    done
+    printf -v "${ours_name}_s" %s "$o_s"; printf -v "${ours_name}_kb" %s "$o_kb"
+    printf -v "${base_name}_s" %s "$b_s"; printf -v "${base_name}_kb" %s "$b_kb"
 }
 
 ratio() { awk "BEGIN{printf \"%.2f\", $1}"; }
@@ -52,12 +70,13 @@ make_input 64 "$work/in64"
 cat "$work/in256" > /dev/null  # into the page cache
 mib=256
 
-read -r gz_s gz_kb < <(measure sh -c "gzip -6 -c '$work/in256' > '$work/out.gz'")
-read -r zl_s zl_kb < <(measure "$shell" "$work/add.tcl" zlib "$work/in256" "$work/out.zl")
-read -r cp_s cp_kb < <(measure cp "$work/in256" "$work/out.cp")
-read -r no_s no_kb < <(measure "$shell" "$work/add.tcl" none "$work/in256" "$work/out.none")
-read -r zl64_s zl64_kb < <(measure "$shell" "$work/add.tcl" zlib "$work/in64" "$work/out64.zl")
-read -r no64_s no64_kb < <(measure "$shell" "$work/add.tcl" none "$work/in64" "$work/out64.none")
+pair zl gz -- "$shell" "$work/add.tcl" zlib "$work/in256" "$work/out.zl" \
+    -- sh -c "gzip -6 -c '$work/in256' > '$work/out.gz'"
+pair no cp -- "$shell" "$work/add.tcl" none "$work/in256" "$work/out.none" \
+    -- cp "$work/in256" "$work/out.cp"
+# Memory at a quarter of the size (the baseline side of these pairs is not reported).
+pair zl64 gz64 -- "$shell" "$work/add.tcl" zlib "$work/in64" "$work/out64.zl" -- true
+pair no64 cp64 -- "$shell" "$work/add.tcl" none "$work/in64" "$work/out64.none" -- true
 
 echo "input: 256 MiB, compressed by gzip -6 to $(stat -c %s "$work/out.gz") bytes, by zlib addfile to $(stat -c %s "$work/out.zl") bytes"
 printf "%-34s %10s %12s %8s %s\n" case ours baseline ratio goal
