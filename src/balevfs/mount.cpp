@@ -108,6 +108,14 @@ int WalkRecords(Tcl_Interp* interp, Tcl_Channel chan, BaleMount* mount, Tcl_Obj*
     }
 }
 
+// Removes a mount whose walk failed. Its first pass may have stopped after "splash.tcl"
+// with members already in use, so Tcl is told that paths must be looked up afresh;
+// otherwise path values would keep the removed entries and report them as stale.
+void Abandon(VfsTables& tables, BaleMount* mount) {
+    tables.RemoveMount(mount);
+    Tcl_FSMountsChanged(Filesystem());
+}
+
 int ListArchives(Tcl_Interp* interp) {
     if (!interp) return TCL_OK;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
@@ -162,7 +170,7 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
     }
     if (mount) {
         if (Tcl_Seek(chan.get(), mount->resumePosition, SEEK_SET) < 0) {
-            tables.RemoveMount(mount);
+            Abandon(tables, mount);
             SetResult(interp, "bad central file record");
             return TCL_ERROR;
         }
@@ -196,7 +204,7 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
     const int rc = WalkRecords(interp, chan.get(), mount, infoArray);
     if (rc == BALEVFS_SPLASH_STOP) return rc;
     if (rc != TCL_OK) {
-        tables.RemoveMount(mount);
+        Abandon(tables, mount);
         SetResult(interp, "bad central file record");
         return TCL_ERROR;
     }

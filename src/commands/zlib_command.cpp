@@ -21,6 +21,10 @@ enum Option { kAdler32, kCrc32, kCompress, kDeflate, kDecompress, kInflate };
 constexpr const char* kCoreWords[] = {"stream", "push", "gzip", "gunzip"};
 
 constexpr int kDefaultOutputSize = 16384;
+// Deflate data expand at most 1032-fold (a 258-byte match coded in two bits), so no
+// stream of n bytes inflates to more than n * 1032 plus a little.
+constexpr long long kMaxInflateRatio = 1032;
+constexpr long long kInflateSlack = 64;
 
 // The built-in command's procedure, kept per interpreter as associated data.
 constexpr const char* kCoreKey = "quenlet::zlib::core";
@@ -85,6 +89,10 @@ int Compress(Tcl_Interp* interp, const unsigned char* data, int length, int leve
 // starting over, so no byte is inflated twice.
 int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int firstSize, int windowBits) {
     int size = firstSize > 0 ? firstSize : kDefaultOutputSize;
+    // The first size is a hint; beyond what the input can inflate to it would only
+    // reserve memory. The output still doubles should a stream need more.
+    const long long mostPossible = static_cast<long long>(length) * kMaxInflateRatio + kInflateSlack;
+    if (size > mostPossible) size = static_cast<int>(mostPossible);
     quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
     unsigned char* out = Tcl_SetByteArrayLength(result.get(), size);
 

@@ -1,6 +1,8 @@
 // Argument handling shared by the addfile commands.
 #include "stowage/addfile_args.h"
 
+#include <algorithm>
+
 #include "stowage/archive_io.h"
 
 namespace quenlet {
@@ -26,6 +28,9 @@ const StowageOptionSpec kStowageArchiveOptions[] = {
 };
 
 namespace {
+
+// The largest of the writers' default "-buffersize" values.
+constexpr Tcl_WideInt kLargestDefaultBufferSize = 65536;
 
 int GetInt(Tcl_Interp* interp, Tcl_Obj* value, int& out) {
     return Tcl_GetIntFromObj(interp, value, &out);
@@ -148,6 +153,10 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
                          Tcl_ObjPrintf("bad buffer size %d: must be a positive integer", request.bufferSize));
         return TCL_ERROR;
     }
+    // A block larger than the file is never filled: a size asked for beyond that (and
+    // beyond the largest default) would only reserve memory.
+    const Tcl_WideInt useful = std::max<Tcl_WideInt>(request.size() + 1, kLargestDefaultBufferSize);
+    if (request.bufferSize > useful) request.bufferSize = static_cast<int>(useful);
     return TCL_OK;
 }
 

@@ -27,6 +27,11 @@ namespace {
 constexpr std::size_t kInputBlock = 16384;
 constexpr std::size_t kSkipBlock = 65536;
 constexpr int kChannelBuffer = 65536;
+// No compressed stream of the supported methods decodes to more than this many bytes per
+// stored byte (LZMA's limit, about 7100, is set by its cheapest longest match; deflate's
+// is 1032). Twice that bounds what a member can produce from the stored bytes at hand.
+constexpr Tcl_WideInt kMostExpansion = 16384;
+constexpr Tcl_WideInt kExpansionSlack = 4096;
 
 class MemberStream {
 public:
@@ -41,14 +46,20 @@ public:
 
     // Positions at the first stored byte and sets up the decoder.
     bool Start(Tcl_WideInt dataOffset) {
-        if (method_ != VfsMethod::Stored) {
-            decoder_ = VfsDecoder::Create(
-                method_, static_cast<std::uint64_t>(std::max<Tcl_WideInt>(uncompressedSize_, 0)));
-            input_.resize(kInputBlock);
-        }
-        if (dataOffset < 0 || Tcl_Seek(host_.get(), dataOffset, SEEK_SET) < 0) return false;
+        const Tcl_WideInt hostSize = Tcl_Seek(host_.get(), 0, SEEK_END);
+        if (hostSize < 0 || dataOffset < 0 || Tcl_Seek(host_.get(), dataOffset, SEEK_SET) < 0) return false;
         dataStart_ = Tcl_Tell(host_.get());
         if (dataStart_ < 0) return false;
+        if (method_ != VfsMethod::Stored) {
+            // The decoder sizes its memory by what the member can produce, and a record
+            // can claim any size: what the host file really holds bounds it too.
+            const Tcl_WideInt present =
+                std::clamp<Tcl_WideInt>(hostSize - dataStart_, 0, std::max<Tcl_WideInt>(storedTotal_, 0));
+            Tcl_WideInt most = std::max<Tcl_WideInt>(uncompressedSize_, 0);
+            if (present < (most - kExpansionSlack) / kMostExpansion) most = present * kMostExpansion + kExpansionSlack;
+            decoder_ = VfsDecoder::Create(method_, static_cast<std::uint64_t>(most));
+            input_.resize(kInputBlock);
+        }
         hostPosition_ = dataStart_;
         // A host file with a descriptor of its own is read with pread, below Tcl's buffering.
         ClientData handle = nullptr;
@@ -173,7 +184,9 @@ private:
     }
 
     Tcl_WideInt SeekStored(Tcl_WideInt target, int* errorCode) {
-        if (target < 0 || target > storedTotal_) {
+        // Reading stops at the smaller of the two sizes when a forged record makes them
+        // differ; no position beyond that end is reachable.
+        if (target < 0 || target > std::min(storedTotal_, uncompressedSize_)) {
             *errorCode = EINVAL;
             return -1;
         }

@@ -1,0 +1,53 @@
+// Fuzz target: the bytes of a ZIP archive, mounted with zvfs::mount, walked (stat, glob,
+// read and seek every member), unmounted. Nothing may stay mounted after an input.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_interp.h"
+#include "zvfs/zvfs.h"
+
+namespace {
+
+constexpr const char* kScript = R"tcl(
+proc ::fuzz::zip {archive} {
+    set rc [catch {zvfs::mount $archive /fz} result]
+    if {$rc == 0} {
+        if {$result ne "/fz"} {
+            fuzz::fail "mount returned \"$result\""
+        }
+        if {[catch {zvfs::mount $archive /fz} again] || $again ne ""} {
+            fuzz::fail "mounting twice at the same place gave \"$again\""
+        }
+        catch {zvfs::mount $archive}
+        catch {zvfs::mount}
+        catch {file volumes}
+        catch {glob -nocomplain -directory / f*}
+        fuzz::walk /fz 0 0
+        set held [fuzz::openAny /fz]
+        if {[catch {zvfs::unmount /fz} message]} {
+            fuzz::fail "unmount after a good mount failed: $message"
+        }
+        fuzz::afterUnmount $held
+    } elseif {![catch {zvfs::unmount /fz}]} {
+        fuzz::fail "a failed mount left a mount behind: $result"
+    }
+    fuzz::expectGone /fz
+}
+)tcl";
+
+void Register(Tcl_Interp* interp) {
+    Zvfs_PackageInit(interp);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quenlet::fuzz;
+    Tcl_Interp* interp = Interp(Register, kScript);
+    const std::string archive = WriteScratch("archive.zip", data, size);
+    Tcl_Obj* command = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj("fuzz::zip", -1));
+    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(archive.c_str(), -1));
+    EvalOrDie(interp, command);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Fuzz target: the ZIP record parsers and the central-directory reader on their own,
+// over an archive held in memory, and the location of every member's data.
+#include "zvfs/zip_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vfs/path.h"
+#include "zvfs/dos_time.h"
+#include "zvfs/zip_directory.h"
+#include "zvfs/zip_member.h"
+
+namespace {
+
+using namespace quenlet::zvfs;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "\n==== fuzz finding: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+// The archive as a byte source; every read is checked against its bounds.
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::byte> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+        if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
+        if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        return true;
+    }
+
+private:
+    std::vector<std::byte> bytes_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Bytes input(reinterpret_cast<const std::byte*>(data), size);
+    ParseCentralHeader(input);
+    ParseLocalHeader(input);
+    ParseZip64Locator(input);
+    if (const auto at = FindEndRecord(input, size)) {
+        if (*at + kEndRecordSize > size) Fail("end record found past the data", std::to_string(*at));
+        EndRecord end = ParseEndRecord(input, *at, 0);
+        if (size >= kZip64EndRecordSize) ApplyZip64EndRecord(input, 0, end);
+    }
+
+    MemorySource source(input);
+    ZipDirectory directory;
+    std::string error;
+    if (!ReadZipDirectory(source, directory, error)) {
+        if (error != kBadEndRecord && error != kBadCentralRecord) Fail("unexpected message", error);
+        return 0;
+    }
+    if (directory.members.size() > size / kCentralHeaderSize) {
+        Fail("more members than records fit", std::to_string(directory.members.size()));
+    }
+    DosTimeConverter times;
+    for (const ZipMember& member : directory.members) {
+        times.Convert(member.dosDate, member.dosTime);
+        VfsJoinMemberPath("/zip", member.name);
+        if (const auto where = LocateMemberData(source, member.localHeaderOffset, member.compressedSize,
+                                                member.uncompressedSize)) {
+            if (where->dataStart < member.localHeaderOffset + kLocalHeaderSize) {
+                Fail("member data before its local header", member.name);
+            }
+        }
+    }
+    return 0;
+}
