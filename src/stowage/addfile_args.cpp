@@ -134,10 +134,18 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
         return TCL_ERROR;
     }
 
-    if (Tcl_FSStat(request.fileName, &request.status) != 0) {
+    // The status of the file itself comes first: for anything but a symbolic link it is also the
+    // status of what the name leads to, so only a link costs a second call.
+    Tcl_StatBuf own{};
+    const bool haveOwn = Tcl_FSLstat(request.fileName, &own) == 0;
+    if (haveOwn && (own.st_mode & S_IFMT) != S_IFLNK) {
+        request.status = own;
+    } else if (Tcl_FSStat(request.fileName, &request.status) != 0) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": no such file or directory",
                                                Tcl_GetString(request.fileName)));
         return TCL_ERROR;
+    } else if (haveOwn) {
+        request.linkMode = own.st_mode;
     }
     request.virtualInput = StowageIsVfsPath(request.fileName);
 

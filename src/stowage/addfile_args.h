@@ -52,6 +52,8 @@ struct StowageAddfileRequest {
     Tcl_Channel archive = nullptr;
     Tcl_StatBuf status{};
     bool virtualInput = false;  // the file lies in a mounted archive: read it through Tcl
+    // The mode of fileName itself when it is a symbolic link (status then describes its target).
+    std::optional<unsigned> linkMode;
 
     int bufferSize = 0;
     bool coreFile = false;

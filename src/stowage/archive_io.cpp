@@ -10,11 +10,10 @@
 namespace quenlet {
 
 bool StowageIsVfsPath(Tcl_Obj* path) {
-    ObjRef info(Tcl_FSFileSystemInfo(path));
-    if (!info) return false;
-    Tcl_Obj* type = nullptr;
-    if (Tcl_ListObjIndex(nullptr, info.get(), 0, &type) != TCL_OK || type == nullptr) return false;
-    return Tcl_StringCaseMatch(Tcl_GetString(type), "*vfs*", TCL_MATCH_NOCASE) != 0;
+    // The file system's type name, as the first word of `file system` shows it.
+    const Tcl_Filesystem* fs = Tcl_FSGetFileSystemForPath(path);
+    if (fs == nullptr || fs->typeName == nullptr) return false;
+    return Tcl_StringCaseMatch(fs->typeName, "*vfs*", TCL_MATCH_NOCASE) != 0;
 }
 
 long StowageReadInput(Tcl_Channel channel, unsigned char* buffer, std::size_t count, bool virtualInput) {
@@ -45,6 +44,9 @@ int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expect
     Tcl_Channel chan = Tcl_FSOpenFileChannel(interp, fileName, "r", 0);
     if (chan == nullptr) return TCL_ERROR;
     channel_ = ChannelOwner(chan);
+    // Bytes that come through the channel must come unchanged; a native file is read underneath it.
+    ClientData handle = nullptr;
+    if (!virtualInput && Tcl_GetChannelHandle(chan, TCL_READABLE, &handle) == TCL_OK) return TCL_OK;
     return Tcl_SetChannelOption(interp, chan, "-translation", "binary");
 }
 
@@ -99,7 +101,7 @@ int StowageInput::close(Tcl_Interp* interp) {
     return TCL_OK;
 }
 
-int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosition) {
+int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, StowagePosition position) {
     channel_ = channel;
     written_ = 0;
     start_ = -1;
@@ -109,9 +111,11 @@ int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosi
                                                Tcl_PosixError(interp)));
         return TCL_ERROR;
     }
-    if (!needPosition) return TCL_OK;
-    // A seek by nothing drops read-ahead and leaves the descriptor at the channel's position.
-    start_ = Tcl_Seek(channel, 0, SEEK_CUR);
+    start_ = Tcl_Tell(channel);
+    if (start_ < 0 && position == StowagePosition::IfSeekable) return TCL_OK;
+    // Without read-ahead the descriptor already sits at the channel's position; a seek by nothing
+    // drops read-ahead and puts it there.
+    if (start_ >= 0 && Tcl_InputBuffered(channel) > 0) start_ = Tcl_Seek(channel, 0, SEEK_CUR);
     if (start_ >= 0) {
         formerEnd_ = Tcl_Seek(channel, 0, SEEK_END);
         if (Tcl_Seek(channel, start_, SEEK_SET) < 0) start_ = -1;

@@ -26,6 +26,10 @@ std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer
 
 class StowageArchive;
 
+// Whether an archive needs a known position: the ZIP and bale writers do; tar takes one where the
+// channel can seek and writes on without one (a pipe) otherwise.
+enum class StowagePosition { Required, IfSeekable };
+
 // The file being added, opened for binary reading. Counts what it delivers and insists on the size
 // that the file's status announced, because the member record is made from that size.
 class StowageInput {
@@ -52,9 +56,10 @@ private:
 // underneath the channel block by block. A failed or short write is an error naming the reason.
 class StowageArchive {
 public:
-    // Pushes out anything the channel buffered. When `needPosition`, also aligns the descriptor with
-    // the channel's position and records it (fails on channels that cannot seek).
-    int begin(Tcl_Interp* interp, Tcl_Channel channel, bool needPosition);
+    // Pushes out anything the channel buffered, aligns the descriptor with the channel's position and
+    // records it. A channel that cannot seek fails when the position is Required; with IfSeekable
+    // it is written without one, and rewind() then cannot take anything back.
+    int begin(Tcl_Interp* interp, Tcl_Channel channel, StowagePosition position);
     int write(Tcl_Interp* interp, const unsigned char* buffer, std::size_t count);
     // After a failure: takes back what this member wrote. The position returns to where the member
     // started and a file that the member had extended is cut back to its former length, so the

@@ -64,7 +64,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     m.storedName = StowageNormaliseName(std::string_view(name, static_cast<std::size_t>(nameLength)));
 
     if (CheckLimit(interp, r.size(), "file size", r.fileName) != TCL_OK) return TCL_ERROR;
-    if (m.archive.begin(interp, r.archive, true) != TCL_OK) return TCL_ERROR;
+    if (m.archive.begin(interp, r.archive, StowagePosition::Required) != TCL_OK) return TCL_ERROR;
     if (CheckLimit(interp, m.archive.startPosition(), "archive offset", r.fileName) != TCL_OK)
         return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;

@@ -58,9 +58,7 @@ struct TarMember {
 // mode replaces the one of the status that followed it. Owners and time keep
 // their defaults from the file it points to.
 void UseLinkMode(StowageAddfileRequest& r) {
-    Tcl_StatBuf linkStatus;
-    if (Tcl_FSLstat(r.fileName, &linkStatus) != 0 || (linkStatus.st_mode & kTypeMask) != 0xA000) return;
-    r.status.st_mode = linkStatus.st_mode;
+    if (r.linkMode) r.status.st_mode = *r.linkMode;
 }
 
 // Reads a link's target. Fails with an empty result when it cannot be read.
@@ -113,8 +111,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
 
     // Tar needs no position, so pipes work too; where the channel can seek, a
     // member that fails half-way is taken back.
-    const bool seekable = Tcl_Tell(r.archive) >= 0;
-    if (m.archive.begin(interp, r.archive, seekable) != TCL_OK) return TCL_ERROR;
+    if (m.archive.begin(interp, r.archive, StowagePosition::IfSeekable) != TCL_OK) return TCL_ERROR;
     if (m.type != TarType::Regular) return TCL_OK;
     // Room for the header in front of a block of data and for the fill behind it.
     const int room = static_cast<int>(2 * kTarBlockSize);

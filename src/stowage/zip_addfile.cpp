@@ -82,7 +82,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
                                                Tcl_GetString(r.fileName), kMostMembers));
         return TCL_ERROR;
     }
-    if (m.archive.begin(interp, r.archive, true) != TCL_OK) return TCL_ERROR;
+    if (m.archive.begin(interp, r.archive, StowagePosition::Required) != TCL_OK) return TCL_ERROR;
     if (m.archive.startPosition() > kLargestSize) {
         return TooLarge(interp, m, "an archive offset", m.archive.startPosition(), kLargestSize);
     }
