@@ -57,9 +57,12 @@ proc ::stowage::TreeArguments {dir arguments} {
 # The entries below $dir as TreeEntries gives them, with each name put below
 # $prefix when one is given.
 proc ::stowage::TreeMembers {dir prefix} {
+    if {$prefix eq ""} {
+        return [TreeEntries $dir ""]
+    }
     set result {}
     foreach {path relative type} [TreeEntries $dir ""] {
-        lappend result $path [expr {$prefix eq "" ? $relative : "$prefix/$relative"}] $type
+        lappend result $path $prefix/$relative $type
     }
     return $result
 }
@@ -78,17 +81,27 @@ proc ::stowage::Progress {progress path name stored} {
 # itself ends.
 proc ::stowage::TreeEntries {dir relative} {
     set result {}
-    set entries [concat [glob -nocomplain -tails -directory $dir *] \
-                     [glob -nocomplain -tails -directory $dir -types hidden *]]
+    TreeEntriesInto result [file join $dir] $relative
+    return $result
+}
+
+# Appends the entries below $dir to the caller's list $resultVar. $dir is in
+# the form `file join` gives, so an entry's path is the directory, "/" (unless
+# the directory ends with one already, as "/" does) and its name; an entry's
+# name is never taken for a volume or a user's home ("~name") that way.
+proc ::stowage::TreeEntriesInto {resultVar dir relative} {
+    upvar 1 $resultVar result
+    set entries [glob -nocomplain -tails -directory $dir *]
+    lappend entries {*}[glob -nocomplain -tails -directory $dir -types hidden *]
+    set separator [expr {[string index $dir end] eq "/" ? "" : "/"}]
     foreach entry [lsort -unique $entries] {
-        if {$entry in {. ..}} continue
-        set path [file join $dir $entry]
+        if {$entry eq "." || $entry eq ".."} continue
+        set path $dir$separator$entry
         set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
         set type [file type $path]
         lappend result $path $name $type
         if {$type eq "directory"} {
-            lappend result {*}[TreeEntries $path $name]
+            TreeEntriesInto result $path $name
         }
     }
-    return $result
 }

@@ -64,7 +64,9 @@ proc ::stowage::tarfile::addtree {handle dir args} {
         if {$type ni $treeTypes} continue
         set written [::stowage::tar::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
-        ::stowage::Progress $progress $path $name $written
+        if {$progress ne ""} {
+            ::stowage::Progress $progress $path $name $written
+        }
     }
     return $count
 }
