@@ -127,10 +127,12 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
 
 unsigned TarHeaderChecksum(const TarBlock& block) {
     using namespace tarfield;
+    // Every byte, then the checksum field's own bytes exchanged for spaces: a plain sum that the
+    // compiler turns into vector code.
     unsigned sum = 0;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        const bool inChecksum = i >= kChecksum && i < kChecksum + kChecksumSize;
-        sum += inChecksum ? unsigned{' '} : std::to_integer<unsigned>(block[i]);
+    for (const std::byte b : block) sum += std::to_integer<unsigned>(b);
+    for (std::size_t i = kChecksum; i < kChecksum + kChecksumSize; ++i) {
+        sum += unsigned{' '} - std::to_integer<unsigned>(block[i]);
     }
     return sum;
 }
