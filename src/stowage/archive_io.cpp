@@ -4,6 +4,7 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "stowage/os_handle.h"
 
@@ -13,6 +14,7 @@ bool StowageIsVfsPath(Tcl_Obj* path) {
     // The file system's type name, as the first word of `file system` shows it.
     const Tcl_Filesystem* fs = Tcl_FSGetFileSystemForPath(path);
     if (fs == nullptr || fs->typeName == nullptr) return false;
+    if (std::strcmp(fs->typeName, "native") == 0) return false;  // the common case, without a pattern
     return Tcl_StringCaseMatch(fs->typeName, "*vfs*", TCL_MATCH_NOCASE) != 0;
 }
 

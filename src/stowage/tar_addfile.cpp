@@ -155,7 +155,10 @@ int WriteRegular(Tcl_Interp* interp, TarMember& m) {
             if (m.archive.write(interp, buffer, pending) != TCL_OK) return TCL_ERROR;
             pending = 0;
         }
-        const auto want = static_cast<std::size_t>(std::min<Tcl_WideInt>(remaining, chunk));
+        // Asks for one byte past the promised end where the block has room for it: a read that
+        // stops short of it has met the end of the file, and no separate read has to look for it.
+        const auto want = static_cast<std::size_t>(
+            remaining < static_cast<Tcl_WideInt>(chunk) ? remaining + 1 : static_cast<Tcl_WideInt>(chunk));
         const long got = m.input.read(interp, buffer + pending, want);
         if (got < 0) return TCL_ERROR;
         if (got == 0) {
@@ -165,6 +168,11 @@ int WriteRegular(Tcl_Interp* interp, TarMember& m) {
         }
         remaining -= got;
         pending += static_cast<std::size_t>(got);
+        if (remaining == 0 && static_cast<std::size_t>(got) < want) {
+            if (m.input.close(interp) != TCL_OK) return TCL_ERROR;
+            std::memset(buffer + pending, 0, fill);
+            return m.archive.write(interp, buffer, pending + fill);
+        }
     }
 }
 
