@@ -29,6 +29,11 @@ const StowageOptionSpec kStowageArchiveOptions[] = {
 
 namespace {
 
+// File-type bits of a status mode and their value for a symbolic link (the same on every system
+// Tcl reports status for).
+constexpr unsigned kFileTypeMask = 0xF000;
+constexpr unsigned kSymbolicLinkType = 0xA000;
+
 // The largest of the writers' default "-buffersize" values.
 constexpr Tcl_WideInt kLargestDefaultBufferSize = 65536;
 
@@ -138,7 +143,7 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
     // status of what the name leads to, so only a link costs a second call.
     Tcl_StatBuf own{};
     const bool haveOwn = Tcl_FSLstat(request.fileName, &own) == 0;
-    if (haveOwn && (own.st_mode & S_IFMT) != S_IFLNK) {
+    if (haveOwn && (own.st_mode & kFileTypeMask) != kSymbolicLinkType) {
         request.status = own;
     } else if (Tcl_FSStat(request.fileName, &request.status) != 0) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": no such file or directory",
