@@ -119,8 +119,10 @@ int StowageArchive::begin(Tcl_Interp* interp, Tcl_Channel channel, StowagePositi
     // drops read-ahead and puts it there.
     if (start_ >= 0 && Tcl_InputBuffered(channel) > 0) start_ = Tcl_Seek(channel, 0, SEEK_CUR);
     if (start_ >= 0) {
+        // Archives are mostly written at their end: then the end is where the member starts, and
+        // there is no need to come back.
         formerEnd_ = Tcl_Seek(channel, 0, SEEK_END);
-        if (Tcl_Seek(channel, start_, SEEK_SET) < 0) start_ = -1;
+        if (formerEnd_ != start_ && Tcl_Seek(channel, start_, SEEK_SET) < 0) start_ = -1;
     }
     if (start_ < 0) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error seeking on \"%s\": %s", Tcl_GetChannelName(channel),
