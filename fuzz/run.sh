@@ -3,7 +3,7 @@
 # and reports executions, coverage and findings per target.
 #
 # Usage: fuzz/run.sh TIME [TARGET...]        (targets without the "fuzz_" prefix)
-# Env:   BUILD_DIR (default build-fuzz), NICE (default 10), FUZZ_JOBS_ARGS (extra flags)
+# Env:   BUILD_DIR (default build-fuzz), NICE (default 10), FUZZ_EXTRA_ARGS (more libFuzzer flags)
 #
 # The build directory is configured with clang, AddressSanitizer and UBSan when it does
 # not exist yet. Seeds are made afresh by fuzz/make_corpus.py into BUILD_DIR/seeds/;
