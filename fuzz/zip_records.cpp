@@ -15,6 +15,7 @@
 #include "zvfs/dos_time.h"
 #include "zvfs/zip_directory.h"
 #include "zvfs/zip_member.h"
+#include "zvfs/memory_source.h"
 
 namespace {
 
@@ -24,21 +25,6 @@ using namespace quenlet::zvfs;
     std::fprintf(stderr, "\n==== fuzz finding: %s\n%s\n", what, detail.c_str());
     std::abort();
 }
-
-// The archive as a byte source; every read is checked against its bounds.
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::span<const std::byte> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    bool ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
-        if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
-        if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
-        return true;
-    }
-
-private:
-    std::vector<std::byte> bytes_;
-};
 
 }  // namespace
 
@@ -53,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size >= kZip64EndRecordSize) ApplyZip64EndRecord(input, 0, end);
     }
 
-    MemorySource source(input);
+    MemorySource source(std::vector<std::byte>(input.begin(), input.end()));
     ZipDirectory directory;
     std::string error;
     if (!ReadZipDirectory(source, directory, error)) {

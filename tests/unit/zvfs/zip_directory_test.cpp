@@ -5,14 +5,14 @@
 #include <cstring>
 #include <random>
 
-#include "memory_source.h"
+#include "zvfs/memory_source.h"
 #include "zip_bytes.h"
 #include "zvfs/zip_member.h"
 #include "zvfs/zip_records.h"
 
 using namespace quenlet::zvfs;
 using zvfs_test::ByteWriter;
-using zvfs_test::MemorySource;
+using quenlet::zvfs::MemorySource;
 
 namespace {
 

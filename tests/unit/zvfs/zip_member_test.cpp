@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_source.h"
+#include "zvfs/memory_source.h"
 #include "zip_bytes.h"
 
 using namespace quenlet::zvfs;
@@ -34,7 +34,7 @@ TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
         {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0x1234, 0x5678},
     };
     for (const Case& c : cases) {
-        zvfs_test::MemorySource source(LocalHeaderAt(10, c.flags, c.csize, c.usize));
+        quenlet::zvfs::MemorySource source(LocalHeaderAt(10, c.flags, c.csize, c.usize));
         const auto data = LocateMemberData(source, 10, 0x1234, 0x5678);
         ASSERT_TRUE(data) << c.what;
         EXPECT_EQ(data->dataStart, 10u + 30 + 4 + 3) << c.what;
@@ -46,11 +46,11 @@ TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
 
 TEST(ZipMember, MissingOrShortHeader) {
     auto bytes = LocalHeaderAt(0, 0, 4, 4);
-    zvfs_test::MemorySource whole(bytes);
+    quenlet::zvfs::MemorySource whole(bytes);
     EXPECT_FALSE(LocateMemberData(whole, 1, 0, 0));                  // no signature there
     EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29, 0, 0));  // header cut by the end
     EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL, 0, 0));  // far beyond the file
     bytes.resize(29);
-    zvfs_test::MemorySource cut(bytes);
+    quenlet::zvfs::MemorySource cut(bytes);
     EXPECT_FALSE(LocateMemberData(cut, 0, 0, 0));
 }

@@ -1,14 +1,19 @@
-// An archive held in memory, for the reader tests.
+// An archive held in memory as a byte source: for the record tests and the fuzz target,
+// where every read must stay inside the bytes given.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "zvfs/zip_directory.h"
 
-namespace zvfs_test {
+namespace quenlet::zvfs {
 
-class MemorySource : public quenlet::zvfs::ByteSource {
+class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t Size() const override { return bytes_.size(); }
@@ -22,4 +27,4 @@ private:
     std::vector<std::byte> bytes_;
 };
 
-}  // namespace zvfs_test
+}  // namespace quenlet::zvfs
