@@ -71,10 +71,6 @@ void Register(Tcl_Interp* interp) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quenlet::fuzz;
     Tcl_Interp* interp = Interp(Register, kScript);
-    const std::string host = WriteScratch("host.bale", data, size);
-    Tcl_Obj* command = Tcl_NewListObj(0, nullptr);
-    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj("fuzz::bale", -1));
-    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(host.c_str(), -1));
-    EvalOrDie(interp, command);
+    EvalOnScratchFile(interp, "fuzz::bale", "host.bale", data, size);
     return 0;
 }

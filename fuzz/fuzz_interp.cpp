@@ -235,6 +235,15 @@ void EvalOrDie(Tcl_Interp* interp, Tcl_Obj* command) {
     }
 }
 
+void EvalOnScratchFile(Tcl_Interp* interp, const char* procedure, const char* name, const std::uint8_t* data,
+                       std::size_t size) {
+    const std::string path = WriteScratch(name, data, size);
+    Tcl_Obj* command = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(procedure, -1));
+    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(path.c_str(), -1));
+    EvalOrDie(interp, command);
+}
+
 Tcl_Interp* Interp(void (*register_)(Tcl_Interp*), const char* script) {
     static Tcl_Interp* interp = [&] {
         Tcl_FindExecutable(nullptr);

@@ -28,6 +28,11 @@ std::string WriteScratch(const char* name, const std::uint8_t* data, std::size_t
 // failed where it must not. Prints the error and aborts.
 void EvalOrDie(Tcl_Interp* interp, Tcl_Obj* command);
 
+// Writes the input to ScratchDir()/name and evaluates `procedure` with that path as its
+// one argument, through EvalOrDie.
+void EvalOnScratchFile(Tcl_Interp* interp, const char* procedure, const char* name, const std::uint8_t* data,
+                       std::size_t size);
+
 // Reports a finding and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Fail(const char* what, const std::string& detail);
 

@@ -44,10 +44,6 @@ void Register(Tcl_Interp* interp) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quenlet::fuzz;
     Tcl_Interp* interp = Interp(Register, kScript);
-    const std::string archive = WriteScratch("archive.zip", data, size);
-    Tcl_Obj* command = Tcl_NewListObj(0, nullptr);
-    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj("fuzz::zip", -1));
-    Tcl_ListObjAppendElement(nullptr, command, Tcl_NewStringObj(archive.c_str(), -1));
-    EvalOrDie(interp, command);
+    EvalOnScratchFile(interp, "fuzz::zip", "archive.zip", data, size);
     return 0;
 }
