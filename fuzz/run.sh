@@ -6,8 +6,9 @@
 # Env:   BUILD_DIR (default build-fuzz), NICE (default 10), FUZZ_EXTRA_ARGS (more libFuzzer flags)
 #
 # The build directory is configured with clang, AddressSanitizer and UBSan when it does
-# not exist yet. Seeds are made afresh by fuzz/make_corpus.py into BUILD_DIR/seeds/;
-# what the fuzzer learns accumulates in BUILD_DIR/corpus/. Inputs that crash, leak, hang
+# not exist yet. Seeds are made afresh by fuzz/make_corpus.py into a directory of this
+# run's own (so two runs can share a build directory); what the fuzzer learns accumulates
+# in BUILD_DIR/corpus/. Inputs that crash, leak, hang
 # or exhaust memory are kept in BUILD_DIR/findings/ and make the script fail.
 # Tcl's allocator keeps freed memory in its own caches, so leak detection is off.
 set -euo pipefail
@@ -28,8 +29,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz_*; do targets+=("$(basename "$exe" | sed 's/^fuzz_//')"); done
 fi
 
-rm -rf "$build/seeds"
-python3 fuzz/make_corpus.py "$build/seeds"
+seeds=$(mktemp -d "$build/seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
+python3 fuzz/make_corpus.py "$seeds"
 mkdir -p "$build/corpus" "$build/findings" "$build/logs"
 
 dictionary_of() {
@@ -47,12 +49,12 @@ printf '%-16s %8s %10s %8s %8s %8s %9s\n' target seconds executions edges featur
 for t in "${targets[@]}"; do
   exe="$build/fuzz_$t"
   [ -x "$exe" ] || { echo "no target $exe" >&2; failed=1; continue; }
-  mkdir -p "$build/corpus/$t" "$build/seeds/$t"
+  mkdir -p "$build/corpus/$t" "$seeds/$t"
   dict=$(dictionary_of "$t")
   before=$(ls "$build/findings" | grep -c "^$t-" || true)
   start=$(date +%s)
   set +e
-  nice -n "$nice_level" "$exe" "$build/corpus/$t" "$build/seeds/$t" \
+  nice -n "$nice_level" "$exe" "$build/corpus/$t" "$seeds/$t" \
     ${dict:+-dict=$PWD/$dict} -max_total_time="$time_per_target" -timeout=25 -rss_limit_mb=2560 \
     -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
     ${FUZZ_EXTRA_ARGS:-} >"$build/logs/$t.log" 2>&1
