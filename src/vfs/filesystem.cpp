@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/tcl_ref.h"
 #include "vfs/path.h"
 
 namespace vfs_hooks {
@@ -28,6 +29,17 @@ bool PassesTypes(const VfsEntry& entry, const Tcl_GlobTypeData* types) {
     if ((types->type & (TCL_GLOB_TYPE_DIR | TCL_GLOB_TYPE_MOUNT)) && !entry.isDirectory) return false;
     if ((types->type & TCL_GLOB_TYPE_MOUNT) && entry.parent) return false;
     return true;
+}
+
+// Joins a directory path and a child's name. Tcl reads a name that begins with "~" as a
+// home directory, and joining to it would give that home directory instead of the child,
+// so such a name is joined as "./~name" (the join drops the "./" again).
+Tcl_Obj* JoinChild(Tcl_Obj* directory, Tcl_Obj* name) {
+    const char* text = Tcl_GetString(name);
+    if (text[0] != '~') return Tcl_FSJoinToPath(directory, 1, &name);
+    quenlet::ObjRef relative(Tcl_ObjPrintf("./%s", text));
+    Tcl_Obj* element = relative.get();
+    return Tcl_FSJoinToPath(directory, 1, &element);
 }
 
 }  // namespace
@@ -130,8 +142,7 @@ int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Inte
     for (const VfsEntry* child = entry->firstChild; child; child = child->nextSibling) {
         if (!PassesTypes(*child, types)) continue;
         if (!Tcl_StringCaseMatch(Tcl_GetString(child->name.get()), pattern, TCL_MATCH_NOCASE)) continue;
-        Tcl_Obj* name = child->name.get();
-        Tcl_ListObjAppendElement(nullptr, result, Tcl_FSJoinToPath(path, 1, &name));
+        Tcl_ListObjAppendElement(nullptr, result, JoinChild(path, child->name.get()));
     }
     return TCL_OK;
 }
@@ -143,7 +154,8 @@ Tcl_Obj* ListVolumes(const VfsFormat& format) {
         // the mount point is listed with its separator: "/mnt2/x" is not on "/mnt/".
         std::string volume = Tcl_GetString(mount->mountPoint.get());
         volume.push_back('/');
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(volume.data(), static_cast<int>(volume.size())));
+        Tcl_ListObjAppendElement(nullptr, list,
+                                 Tcl_NewStringObj(volume.data(), static_cast<int>(volume.size())));
     }
     return list;
 }
