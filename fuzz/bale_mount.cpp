@@ -36,11 +36,7 @@ proc ::fuzz::bale {host} {
         balevfs::setPassword secret
         fuzz::walk /fz 0 1
         balevfs::setPassword ""
-        set held [fuzz::openAny /fz]
-        if {[catch {balevfs::unmount /fz} message]} {
-            fuzz::fail "unmount after a good mount failed: $message"
-        }
-        fuzz::afterUnmount $held
+        fuzz::unmountHolding balevfs::unmount /fz
     } elseif {$rc == 1} {
         if {![catch {balevfs::unmount /fz}]} {
             fuzz::fail "a failed mount left a mount behind: $result"

@@ -166,9 +166,14 @@ proc ::fuzz::openAny {dir} {
     return {}
 }
 
-# A member channel opened before its archive was unmounted reads on (or fails cleanly);
-# its path, still holding the old entry, answers like a path that does not exist.
-proc ::fuzz::afterUnmount {held} {
+# Unmounts with `{*}$unmount $mountPoint` while a member channel is open. The unmount
+# must succeed; the held channel reads on (or fails cleanly), and its path, still holding
+# the old entry, answers like a path that does not exist.
+proc ::fuzz::unmountHolding {unmount mountPoint} {
+    set held [fuzz::openAny $mountPoint]
+    if {[catch {{*}$unmount $mountPoint} message]} {
+        fuzz::fail "unmount after a good mount failed: $message"
+    }
     if {![llength $held]} {
         return
     }

@@ -23,11 +23,7 @@ proc ::fuzz::zip {archive} {
         catch {file volumes}
         catch {glob -nocomplain -directory / f*}
         fuzz::walk /fz 0 0
-        set held [fuzz::openAny /fz]
-        if {[catch {zvfs::unmount /fz} message]} {
-            fuzz::fail "unmount after a good mount failed: $message"
-        }
-        fuzz::afterUnmount $held
+        fuzz::unmountHolding zvfs::unmount /fz
     } elseif {![catch {zvfs::unmount /fz}]} {
         fuzz::fail "a failed mount left a mount behind: $result"
     }
