@@ -10,7 +10,7 @@
 # -mtime seconds, -name text (add only), -buffersize bytes. Options given to
 # create are the defaults for every member. The channel may be a pipe and stays
 # open; finish writes the two zero blocks that end a tar archive and flushes.
-# addtree stores every directory, file, symbolic link, FIFO and character device
+# addtree stores every directory, file, symbolic link, FIFO and device
 # below the directory (links as links, not followed), in sorted order, and calls
 # the -progress command after each member with its path, its stored name and the
 # data bytes written (empty for members without data).
@@ -25,7 +25,7 @@ namespace eval ::stowage::tarfile {
     array set state {}
     variable memberOptions {-permissions -uid -gid -uname -gname -mtime -name -buffersize}
     # What stowage::tar::addfile can store, as `file type` names them.
-    variable treeTypes {file directory link fifo characterSpecial}
+    variable treeTypes {file directory link fifo characterSpecial blockSpecial}
 }
 
 proc ::stowage::tarfile::create {chan args} {

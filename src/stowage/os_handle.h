@@ -21,4 +21,12 @@ std::size_t WriteAll(ClientData handle, const unsigned char* buffer, std::size_t
 // two files cannot do it (or at end of input), in which case the caller copies through a buffer.
 long CopyRange(ClientData from, ClientData to, std::size_t count);
 
+// The major and minor numbers of the device that a status describes (a character or block
+// device), for the tar writer's device members.
+struct DeviceNumbers {
+    long long major = 0;
+    long long minor = 0;
+};
+DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status);
+
 }  // namespace quenlet::stowage_os

@@ -1,5 +1,7 @@
 // POSIX file descriptors under Tcl file channels: the channel hands out the descriptor as its handle.
 #include <errno.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,6 +57,10 @@ long CopyRange(ClientData from, ClientData to, std::size_t count) {
     (void)count;
     return -1;
 #endif
+}
+
+DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status) {
+    return {static_cast<long long>(major(status.st_rdev)), static_cast<long long>(minor(status.st_rdev))};
 }
 
 }  // namespace quenlet::stowage_os
