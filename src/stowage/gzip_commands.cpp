@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/tcl_ref.h"
+#include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/gzip_file.h"
@@ -88,6 +89,14 @@ int RefuseSameFile(Tcl_Interp* interp, const GzipRequest& request) {
     return TCL_ERROR;
 }
 
+// A source that exists but is no regular file is refused before it is opened: opening a FIFO
+// would wait for a writer for ever. A missing source is left to the open, which names the reason.
+int RefuseSpecialSource(Tcl_Interp* interp, Tcl_Obj* source) {
+    Tcl_StatBuf status{};
+    if (Tcl_FSStat(source, &status) != 0) return TCL_OK;
+    return StowageRequireRegularFile(interp, source, status);
+}
+
 // The native name for zlib, or null for a path that is not an operating-system file.
 const char* NativeName(Tcl_Obj* path) {
     return static_cast<const char*>(Tcl_FSGetNativePath(path));
@@ -121,6 +130,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const std::string mode = "wb" + std::to_string(request.level);
     if (!request.target) request.target.reset(Tcl_ObjPrintf("%s.gz", Tcl_GetString(request.source)));
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+    if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     ChannelOwner source;
     if (OpenBinary(interp, request.source, "r", 0, source) != TCL_OK) return TCL_ERROR;
@@ -170,6 +180,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         request.target.reset(Tcl_NewStringObj(name, length - 3));
     }
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+    if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     const char* native = NativeName(request.source);
     GzFile gz(native ? gzopen(native, "rb") : nullptr);

@@ -71,6 +71,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     }
     if (r.level && (*r.level < 1 || *r.level > 9))
         return Fail(interp, "invalid level: must be between 1 and 9");
+    if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
 
     int nameLength = 0;
     const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
