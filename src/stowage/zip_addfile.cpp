@@ -110,16 +110,14 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
     return rc;
 }
 
-// Puts the final checksum and compressed size into the local header, then
-// returns the file position to the end of the member's data.
+// Puts the final checksum and compressed size into the local header, written at
+// its own offset: the file position stays at the end of the member's data, and an
+// archive opened for appending gets the header where it belongs, not at its end.
 int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
     Tcl_Channel chan = m.archive.channel();
-    const Tcl_WideInt start = m.archive.startPosition();
-    const Tcl_WideInt end = start + m.archive.written();
     const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
     const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
-    if (Tcl_Seek(chan, start, SEEK_SET) < 0 ||
-        StowageWriteArchive(chan, bytes, local.size()) < local.size() || Tcl_Seek(chan, end, SEEK_SET) < 0) {
+    if (StowageWriteArchiveAt(chan, m.archive.startPosition(), bytes, local.size()) < local.size()) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
                                                Tcl_PosixError(interp)));
         return TCL_ERROR;
