@@ -118,7 +118,10 @@ bool NoDisplayReachable(Tcl_Interp* interp) {
 }  // namespace
 
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
-    Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(), TCL_GLOBAL_ONLY);
+    if (Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(),
+                      TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
+        FatalFromInterp(interp);
+    }
 
     if (Quenlet_Init(interp) != TCL_OK) FatalFromInterp(interp);
 
@@ -127,7 +130,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     if (mounted == TCL_ERROR) FatalFromInterp(interp);
 
     for (const LibraryVariable& variable : kLibraryVariables) {
-        Tcl_SetVar2(interp, "env", variable.name, variable.value, TCL_GLOBAL_ONLY);
+        if (Tcl_SetVar2(interp, "env", variable.name, variable.value, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) ==
+            nullptr) {
+            FatalFromInterp(interp);
+        }
     }
     ConfineLibrariesToArchive();
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);

@@ -110,9 +110,16 @@ int OpenBinary(Tcl_Interp* interp, Tcl_Obj* path, const char* mode, int permissi
 }
 
 // After the last block: closes the plain file, then the gzip file, whose close
-// reports zlib's final status, and deletes the source when asked to.
-int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, GzFile& gz) {
-    plain.close();
+// reports zlib's final status, and deletes the source when asked to. A plain file
+// that was written (gunzip's target) must close cleanly too: the system may report
+// a failed write only then.
+int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, GzFile& gz, Tcl_Obj* written) {
+    if (plain.close(written ? interp : nullptr) != TCL_OK && written) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error closing \"%s\": %s", Tcl_GetString(written),
+                                               Tcl_PosixError(interp)));
+        gz.close();
+        return TCL_ERROR;
+    }
     if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
     if (request.deleteSource) Tcl_FSDeleteFile(request.source);
     Tcl_ResetResult(interp);
@@ -158,7 +165,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing compressed data");
         }
     }
-    return Finish(interp, request, source, gz);
+    return Finish(interp, request, source, gz, nullptr);
 }
 
 int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -202,7 +209,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing output data");
         }
     }
-    return Finish(interp, request, target, gz);
+    return Finish(interp, request, target, gz, request.target.get());
 }
 
 }  // namespace quenlet
