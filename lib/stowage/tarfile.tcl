@@ -20,7 +20,6 @@ package provide stowage::tarfile 0.1
 source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::tarfile {
-    variable counter 0
     variable state
     array set state {}
     variable memberOptions {-permissions -uid -gid -uname -gname -mtime -name -buffersize}
@@ -29,14 +28,10 @@ namespace eval ::stowage::tarfile {
 }
 
 proc ::stowage::tarfile::create {chan args} {
-    variable counter
-    variable state
     set defaults [MemberOptions $args]
     fconfigure $chan -translation binary
     flush $chan
-    set handle tarfile[incr counter]
-    set state($handle) [dict create chan $chan defaults $defaults]
-    return $handle
+    return [::stowage::CreateHandle tarfile ::stowage::tarfile::state [dict create chan $chan defaults $defaults]]
 }
 
 proc ::stowage::tarfile::add {handle file args} {
@@ -77,7 +72,7 @@ proc ::stowage::tarfile::finish {handle} {
     set chan [dict get $s chan]
     puts -nonewline $chan [string repeat \0 1024]
     flush $chan
-    unset state($handle)
+    ::stowage::DropHandle ::stowage::tarfile::state $handle
     return
 }
 
