@@ -26,7 +26,7 @@ if {$failed > 0} {
     exit 1
 }
 if {$skipped > 0} {
-    puts "$skipped of $total tests skipped here for want of: [join $reasons {, }]"
+    puts "$skipped of $total tests skipped here[expr {[llength $reasons] ? " (constraints not met: [join $reasons {, }])" : ""}]"
     exit 77
 }
 exit 0
