@@ -74,6 +74,8 @@ proc ::tclInit {} {
 void ConfineLibrariesToArchive() {
     TclSetLibraryPath(Tcl_NewStringObj(kTclLibrary, -1));
     Tcl_SetEncodingSearchPath(Tcl_NewStringObj(kTclEncodings, -1));
+    // The system encoding was looked up before the archive was mounted; look it up again there.
+    TclpSetInitialEncodings();
     TclSetPreInitScript(kConfineLibraries);
 }
 
