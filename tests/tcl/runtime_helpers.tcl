@@ -70,7 +70,7 @@ proc rtfix::program {members {without {}}} {
 # How long one program that a test starts may run. A broken runtime that never ends (say, one
 # left waiting in Tk's event loop) fails its test after this long instead of holding the suite
 # until ctest gives up on it.
-set rtfix::bound [expr {[info exists ::env(QUENLET_CHILD_SECONDS)] ? $::env(QUENLET_CHILD_SECONDS) : 20}]
+set rtfix::bound [expr {[info exists ::env(QUENLET_CHILD_SECONDS)] ? $::env(QUENLET_CHILD_SECONDS) : 15}]
 
 # The command line with the time bound in front: `timeout` stops the program (and, should it
 # not stop, kills it a few seconds later).
