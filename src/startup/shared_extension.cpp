@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 // interpreters in further threads that load it again get the same routine, not a second copy
 // of the library (whose own process-wide state would then be split in two).
 struct LoadedRoutines {
-    Tcl_Mutex mutex = nullptr;
+    std::mutex mutex;
     std::map<std::string, Tcl_PackageInitProc*> routines;
 };
 
@@ -28,17 +29,6 @@ LoadedRoutines& Loaded() {
     static LoadedRoutines loaded;
     return loaded;
 }
-
-class MutexLock {
-public:
-    explicit MutexLock(Tcl_Mutex* mutex) : mutex_(mutex) { Tcl_MutexLock(mutex_); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
-    ~MutexLock() { Tcl_MutexUnlock(mutex_); }
-
-private:
-    Tcl_Mutex* mutex_;
-};
 
 bool IsNativePath(Tcl_Obj* path) {
     const Tcl_Filesystem* fs = Tcl_FSGetFileSystemForPath(path);
@@ -100,7 +90,7 @@ Tcl_PackageInitProc* LoadExtensionInit(Tcl_Interp* interp, std::span<const char*
 
         LoadedRoutines& loaded = Loaded();
         const std::string key = std::string(candidate) + '\n' + symbol;
-        MutexLock lock(&loaded.mutex);
+        std::lock_guard lock(loaded.mutex);
         if (auto found = loaded.routines.find(key); found != loaded.routines.end()) return found->second;
 
         Tcl_PackageInitProc* proc = nullptr;
