@@ -22,7 +22,6 @@ package provide stowage::balefile 0.1
 source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::balefile {
-    variable counter 0
     variable state
     array set state {}
 
@@ -33,8 +32,6 @@ namespace eval ::stowage::balefile {
 
 proc ::stowage::balefile::create {chan args} {
     ::stowage::Pairs $args
-    variable counter
-    variable state
     set layout directory
     set defaults [dict create -method zlib]
     foreach {option value} $args {
@@ -50,10 +47,8 @@ proc ::stowage::balefile::create {chan args} {
     }
     fconfigure $chan -translation binary
     flush $chan
-    set handle balefile[incr counter]
-    set state($handle) [dict create chan $chan layout $layout defaults $defaults first -1 count 0]
-    set ::stowage::${handle}:info(headers) ""
-    return $handle
+    return [::stowage::CreateHandle balefile ::stowage::balefile::state \
+                [dict create chan $chan layout $layout defaults $defaults first -1 count 0] {headers ""}]
 }
 
 proc ::stowage::balefile::startFromCore {chan hostFile offset headers args} {
@@ -77,7 +72,7 @@ proc ::stowage::balefile::startFromCore {chan hostFile offset headers args} {
             return -code error "\"$hostFile\" holds only $copied of the $offset core bytes"
         }
     } on error {message options} {
-        unset state($handle)
+        ::stowage::DropHandle ::stowage::balefile::state $handle
         return -options $options $message
     }
     flush $chan
@@ -176,7 +171,7 @@ proc ::stowage::balefile::finish {handle} {
     puts -nonewline $chan $directory
     puts -nonewline $chan [binary format a4a2a76a174 BALE $version $first ""]
     flush $chan
-    unset state($handle)
+    ::stowage::DropHandle ::stowage::balefile::state $handle
     return
 }
 

@@ -22,6 +22,27 @@ proc ::stowage::MemberOptions {list allowed {others ""}} {
     return $list
 }
 
+# Makes a builder handle: $kind followed by a number, with $state kept under it
+# in the array $states and, when $info holds element-value pairs, its archive
+# info array ::stowage::<handle>:info started with them.
+proc ::stowage::CreateHandle {kind states state {info {}}} {
+    variable handleCounter
+    upvar #0 $states all
+    set handle $kind[incr handleCounter]
+    set all($handle) $state
+    if {[llength $info]} {
+        array set ::stowage::${handle}:info $info
+    }
+    return $handle
+}
+
+# Forgets a builder handle: its state and its archive info array.
+proc ::stowage::DropHandle {states handle} {
+    upvar #0 $states all
+    unset -nocomplain all($handle)
+    unset -nocomplain ::stowage::${handle}:info
+}
+
 # The state dictionary of a builder handle, kept in the array $states under
 # the handle's name. $kind names the archive in the error message.
 proc ::stowage::HandleState {states handle kind} {

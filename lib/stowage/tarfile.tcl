@@ -10,7 +10,7 @@
 # -mtime seconds, -name text (add only), -buffersize bytes. Options given to
 # create are the defaults for every member. The channel may be a pipe and stays
 # open; finish writes the two zero blocks that end a tar archive and flushes.
-# addtree stores every directory, file, symbolic link, FIFO and character device
+# addtree stores every directory, file, symbolic link, FIFO and device
 # below the directory (links as links, not followed), in sorted order, and calls
 # the -progress command after each member with its path, its stored name and the
 # data bytes written (empty for members without data).
@@ -20,23 +20,18 @@ package provide stowage::tarfile 0.1
 source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::tarfile {
-    variable counter 0
     variable state
     array set state {}
     variable memberOptions {-permissions -uid -gid -uname -gname -mtime -name -buffersize}
     # What stowage::tar::addfile can store, as `file type` names them.
-    variable treeTypes {file directory link fifo characterSpecial}
+    variable treeTypes {file directory link fifo characterSpecial blockSpecial}
 }
 
 proc ::stowage::tarfile::create {chan args} {
-    variable counter
-    variable state
     set defaults [MemberOptions $args]
     fconfigure $chan -translation binary
     flush $chan
-    set handle tarfile[incr counter]
-    set state($handle) [dict create chan $chan defaults $defaults]
-    return $handle
+    return [::stowage::CreateHandle tarfile ::stowage::tarfile::state [dict create chan $chan defaults $defaults]]
 }
 
 proc ::stowage::tarfile::add {handle file args} {
@@ -77,7 +72,7 @@ proc ::stowage::tarfile::finish {handle} {
     set chan [dict get $s chan]
     puts -nonewline $chan [string repeat \0 1024]
     flush $chan
-    unset state($handle)
+    ::stowage::DropHandle ::stowage::tarfile::state $handle
     return
 }
 

@@ -20,7 +20,6 @@ package provide stowage::zipfile 0.1
 source [file join [file dirname [info script]] common.tcl]
 
 namespace eval ::stowage::zipfile {
-    variable counter 0
     variable state
     array set state {}
 
@@ -30,16 +29,11 @@ namespace eval ::stowage::zipfile {
 }
 
 proc ::stowage::zipfile::create {chan args} {
-    variable counter
-    variable state
     set defaults [MemberOptions $args]
     fconfigure $chan -translation binary
     flush $chan
-    set handle zipfile[incr counter]
-    set state($handle) [dict create chan $chan defaults $defaults]
-    set ::stowage::${handle}:info(headers) ""
-    set ::stowage::${handle}:info(nitems) 0
-    return $handle
+    return [::stowage::CreateHandle zipfile ::stowage::zipfile::state \
+                [dict create chan $chan defaults $defaults] {headers "" nitems 0}]
 }
 
 proc ::stowage::zipfile::add {handle file args} {
@@ -140,8 +134,7 @@ proc ::stowage::zipfile::finish {handle args} {
                                [string length $directory] $at [string length $comment]]
     puts -nonewline $chan $comment
     flush $chan
-    unset state($handle)
-    unset $info
+    ::stowage::DropHandle ::stowage::zipfile::state $handle
     return
 }
 

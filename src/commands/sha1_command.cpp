@@ -1,6 +1,8 @@
 // The sha1 command: option parsing, hashing of strings and channels, results.
 #include "commands/sha1_command.h"
 
+#include <tclInt.h>
+
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -140,10 +142,19 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
     return TCL_OK;
 }
 
+// "sha1: CHANNEL: reason". The reason is the one the channel's driver gave (as Tcl's own read
+// and puts report it), else the text of the system error code; errorCode is set either way.
 int ChannelFailure(Tcl_Interp* interp, Tcl_Obj* commandWord, Tcl_Channel chan) {
-    Tcl_ResetResult(interp);
-    Tcl_AppendResult(interp, Tcl_GetString(commandWord), ": ", Tcl_GetChannelName(chan),
-                     Tcl_PosixError(interp), nullptr);
+    const char* posixText = Tcl_PosixError(interp);
+    quenlet::ObjRef reason;
+    if (TclChanCaughtErrorBypass(interp, chan)) reason.reset(Tcl_GetObjResult(interp));
+    Tcl_Obj* message = Tcl_ObjPrintf("%s: %s: ", Tcl_GetString(commandWord), Tcl_GetChannelName(chan));
+    if (reason) {
+        Tcl_AppendObjToObj(message, reason.get());
+    } else {
+        Tcl_AppendToObj(message, posixText, -1);
+    }
+    Tcl_SetObjResult(interp, message);
     return TCL_ERROR;
 }
 

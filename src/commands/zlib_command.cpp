@@ -21,6 +21,9 @@ enum Option { kAdler32, kCrc32, kCompress, kDeflate, kDecompress, kInflate };
 constexpr const char* kCoreWords[] = {"stream", "push", "gzip", "gunzip"};
 
 constexpr int kDefaultOutputSize = 16384;
+// Why an output could not be made, rather than Tcl's panic.
+constexpr const char* kNoMemory = "not enough memory";
+constexpr const char* kTooLarge = "result too large";
 // Deflate data expand at most 1032-fold (a 258-byte match coded in two bits), so no
 // stream of n bytes inflates to more than n * 1032 plus a little.
 constexpr long long kMaxInflateRatio = 1032;
@@ -40,6 +43,23 @@ void FreeCoreCommand(ClientData data, Tcl_Interp*) {
 int ZlibFailure(Tcl_Interp* interp, int code) {
     Tcl_SetResult(interp, const_cast<char*>(zError(code)), TCL_STATIC);
     return TCL_ERROR;
+}
+
+int Fail(Tcl_Interp* interp, const char* message) {
+    Tcl_SetResult(interp, const_cast<char*>(message), TCL_STATIC);
+    return TCL_ERROR;
+}
+
+// Gives the byte array `length` bytes, or returns nullptr when memory does not allow it.
+// Tcl_SetByteArrayLength ends the process with a panic when its allocation fails, and Tcl 8.6
+// has no form of it that fails softly: the allocator is asked for the new size first
+// (attemptckalloc, which fails softly), and only when that block could be had does the array
+// grow into a block of that size.
+unsigned char* TryByteArrayLength(Tcl_Obj* array, int length) {
+    void* probe = attemptckalloc(static_cast<unsigned>(length));
+    if (probe == nullptr) return nullptr;
+    ckfree(probe);
+    return Tcl_SetByteArrayLength(array, length);
 }
 
 int Checksum(Tcl_Interp* interp, Option option, const unsigned char* data, int length, int start) {
@@ -68,7 +88,8 @@ int Compress(Tcl_Interp* interp, const unsigned char* data, int length, int leve
     const long long wanted = static_cast<long long>(length) + length / 1000 + 12;
     const int capacity = wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted);
     quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
-    unsigned char* out = Tcl_SetByteArrayLength(result.get(), capacity);
+    unsigned char* out = TryByteArrayLength(result.get(), capacity);
+    if (out == nullptr) return Fail(interp, kNoMemory);
 
     quenlet::DeflateStream strm;
     int code = strm.init(level, windowBits);
@@ -94,7 +115,8 @@ int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int fi
     const long long mostPossible = static_cast<long long>(length) * kMaxInflateRatio + kInflateSlack;
     if (size > mostPossible) size = static_cast<int>(mostPossible);
     quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
-    unsigned char* out = Tcl_SetByteArrayLength(result.get(), size);
+    unsigned char* out = TryByteArrayLength(result.get(), size);
+    if (out == nullptr) return Fail(interp, kNoMemory);
 
     quenlet::InflateStream strm;
     int code = strm.init(windowBits);
@@ -110,9 +132,12 @@ int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int fi
         if (code != Z_OK && code != Z_BUF_ERROR) return ZlibFailure(interp, code);
         // Room left in the output means the input ran out before the end of
         // the stream: the data are truncated, and more room would not help.
-        if (strm->avail_out != 0 || size == INT_MAX) return ZlibFailure(interp, Z_BUF_ERROR);
+        if (strm->avail_out != 0) return ZlibFailure(interp, Z_BUF_ERROR);
+        // A Tcl value holds at most INT_MAX bytes.
+        if (size == INT_MAX) return Fail(interp, kTooLarge);
         const int grown = size > INT_MAX / 2 ? INT_MAX : size * 2;
-        out = Tcl_SetByteArrayLength(result.get(), grown);
+        out = TryByteArrayLength(result.get(), grown);
+        if (out == nullptr) return Fail(interp, kNoMemory);
         strm->next_out = out + size;
         strm->avail_out = static_cast<uInt>(grown - size);
         size = grown;

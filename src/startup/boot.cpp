@@ -1,6 +1,7 @@
 // Quenlet_AppInit and Quenlet_Panic.
 #include "startup/boot.h"
 
+#include <tclInt.h>
 #include <tk.h>
 
 #include <array>
@@ -40,6 +41,43 @@ constexpr std::array<LibraryVariable, 5> kLibraryVariables = {{
     {"ITCL_LIBRARY", "/quenletvfs/lib/itcl"},
     {"TILE_LIBRARY", "/quenletvfs/lib/tile"},
 }};
+
+// The archive's Tcl library. Tcl searches here and nowhere else: the build machine's library
+// path, compiled into the static Tcl, must never stand in for a missing or damaged archive.
+constexpr const char* kTclLibrary = "/quenletvfs/lib/tcl";
+constexpr const char* kTclEncodings = "/quenletvfs/lib/tcl/encoding";
+
+// Run by Tcl_Init at the start of every interpreter's initialisation, in this thread or any
+// other. Tcl_Init then runs the tclInit defined here instead of its own search, which would fall
+// back to directories of the machine: the Tcl and Tk libraries are the archive's, and the
+// package and module paths hold only the archive's directories (init.tcl also adds the lib
+// directory beside the executable, and tm.tcl the machine's module roots), so no package
+// installed on the machine can be picked up.
+constexpr const char* kConfineLibraries = R"tcl(
+set ::tcl_library /quenletvfs/lib/tcl
+set ::tk_library /quenletvfs/lib/tk
+set ::tcl_pkgPath /quenletvfs/lib
+unset -nocomplain ::tclDefaultLibrary
+proc ::tclInit {} {
+    rename ::tclInit {}
+    if {![file exists /quenletvfs/lib/tcl/init.tcl]} {
+        error "Can't find a usable init.tcl in /quenletvfs/lib/tcl: the archive carries no Tcl library"
+    }
+    uplevel #0 {source /quenletvfs/lib/tcl/init.tcl}
+    set ::auto_path [lsearch -all -inline -glob $::auto_path /quenletvfs/*]
+    foreach path [::tcl::tm::path list] {
+        if {![string match /quenletvfs/* $path]} { ::tcl::tm::path remove $path }
+    }
+}
+)tcl";
+
+void ConfineLibrariesToArchive() {
+    TclSetLibraryPath(Tcl_NewStringObj(kTclLibrary, -1));
+    Tcl_SetEncodingSearchPath(Tcl_NewStringObj(kTclEncodings, -1));
+    // The system encoding was looked up before the archive was mounted; look it up again there.
+    TclpSetInitialEncodings();
+    TclSetPreInitScript(kConfineLibraries);
+}
 
 [[noreturn]] void FatalFromInterp(Tcl_Interp* interp) {
     quenlet::platform::FatalErrorBox(Tcl_GetStringResult(interp));
@@ -82,7 +120,10 @@ bool NoDisplayReachable(Tcl_Interp* interp) {
 }  // namespace
 
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
-    Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(), TCL_GLOBAL_ONLY);
+    if (Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(),
+                      TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
+        FatalFromInterp(interp);
+    }
 
     if (Quenlet_Init(interp) != TCL_OK) FatalFromInterp(interp);
 
@@ -91,8 +132,12 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     if (mounted == TCL_ERROR) FatalFromInterp(interp);
 
     for (const LibraryVariable& variable : kLibraryVariables) {
-        Tcl_SetVar2(interp, "env", variable.name, variable.value, TCL_GLOBAL_ONLY);
+        if (Tcl_SetVar2(interp, "env", variable.name, variable.value, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) ==
+            nullptr) {
+            FatalFromInterp(interp);
+        }
     }
+    ConfineLibrariesToArchive();
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
     // Tcl's registry package exists only on Windows; there it is initialised here.
 

@@ -18,6 +18,8 @@
 #include "windows/windows_commands.h"
 #endif
 
+// Every step's result counts: a runtime whose commands or file systems are only partly there
+// fails here, with the step's message, instead of failing later in a script.
 extern "C" int Quenlet_Init(Tcl_Interp* interp) {
 #ifdef QUENLET_WITH_BALEVFS
     if (Balevfs_Init(interp) != TCL_OK) return TCL_ERROR;
@@ -25,14 +27,14 @@ extern "C" int Quenlet_Init(Tcl_Interp* interp) {
     Tcl_StaticPackage(interp, "quenlet", Quenlet_Init, nullptr);
     quenlet::RegisterRuntimeCommands(interp);
 #ifdef QUENLET_WITH_WINDOWS
-    WindowsCommands_Register(interp);
+    if (WindowsCommands_Register(interp) != TCL_OK) return TCL_ERROR;
 #endif
     quenlet::RegisterTclxSystem(interp);
 #ifdef QUENLET_WITH_COMMANDS
-    ZlibCommand_Register(interp);
+    if (ZlibCommand_Register(interp) != TCL_OK) return TCL_ERROR;
 #endif
 #ifdef QUENLET_WITH_ZVFS
-    Zvfs_PackageInit(interp);
+    if (Zvfs_PackageInit(interp) != TCL_OK) return TCL_ERROR;
 #endif
     return TCL_OK;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "common/tcl_ref.h"
 #include "startup/shared_extension.h"
@@ -89,8 +90,12 @@ int LibraryPathCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     TclSetLibraryPath(Tcl_NewListObj(1, &objv[1]));
     // Look the system encoding up again, now on the new path.
     TclpSetInitialEncodings();
-    Tcl_Obj* argv0 = Tcl_GetVar2Ex(interp, "argv0", nullptr, TCL_GLOBAL_ONLY);
-    Tcl_FindExecutable(argv0 != nullptr ? Tcl_GetString(argv0) : nullptr);
+    // Tcl_FindExecutable runs again with the process's own path as Tcl found it at start, not
+    // with ::argv0 (a script's name, or nothing), so that `info nameofexecutable` still names
+    // the running program.
+    const char* executable = Tcl_GetNameOfExecutable();
+    const std::string saved = executable != nullptr ? executable : "";
+    Tcl_FindExecutable(saved.empty() ? nullptr : saved.c_str());
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

@@ -33,6 +33,7 @@ namespace {
 // Tcl reports status for).
 constexpr unsigned kFileTypeMask = 0xF000;
 constexpr unsigned kSymbolicLinkType = 0xA000;
+constexpr unsigned kRegularFileType = 0x8000;
 
 // The largest of the writers' default "-buffersize" values.
 constexpr Tcl_WideInt kLargestDefaultBufferSize = 65536;
@@ -120,6 +121,12 @@ int WalkOptions(Tcl_Interp* interp, Tcl_Obj* list, const StowageOptionSpec* tabl
 }
 
 }  // namespace
+
+int StowageRequireRegularFile(Tcl_Interp* interp, Tcl_Obj* fileName, const Tcl_StatBuf& status) {
+    if ((static_cast<unsigned>(status.st_mode) & kFileTypeMask) == kRegularFileType) return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": not a regular file", Tcl_GetString(fileName)));
+    return TCL_ERROR;
+}
 
 int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const StowageOptionSpec* table,
                           int defaultBufferSize, StowageAddfileRequest& request) {

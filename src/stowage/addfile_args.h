@@ -78,4 +78,9 @@ struct StowageAddfileRequest {
 int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const StowageOptionSpec* table,
                           int defaultBufferSize, StowageAddfileRequest& request);
 
+// Fails with "error adding "NAME": not a regular file" unless `status` describes a regular file.
+// Writers that copy a file's bytes check this before they open it: opening a FIFO would wait for a
+// writer, and a device or directory has no bytes of its own to store.
+int StowageRequireRegularFile(Tcl_Interp* interp, Tcl_Obj* fileName, const Tcl_StatBuf& status);
+
 }  // namespace quenlet

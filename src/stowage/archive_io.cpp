@@ -38,6 +38,16 @@ std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer
     return stowage_os::WriteAll(handle, buffer, count);
 }
 
+std::size_t StowageWriteArchiveAt(Tcl_Channel channel, Tcl_WideInt offset, const unsigned char* buffer,
+                                  std::size_t count) {
+    ClientData handle = nullptr;
+    if (Tcl_GetChannelHandle(channel, TCL_WRITABLE, &handle) != TCL_OK) {
+        errno = EBADF;
+        return 0;
+    }
+    return stowage_os::WriteAllAt(handle, static_cast<long long>(offset), buffer, count);
+}
+
 int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput) {
     fileName_.reset(fileName);
     expected_ = expectedSize;

@@ -24,6 +24,12 @@ long StowageReadInput(Tcl_Channel channel, unsigned char* buffer, std::size_t co
 // errno says why.
 std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer, std::size_t count);
 
+// Writes `count` bytes through the operating-system handle at the explicit offset `offset`, without
+// moving the file position, also when the channel was opened for appending. Returns the bytes
+// written; fewer than `count` means the write failed and errno says why.
+std::size_t StowageWriteArchiveAt(Tcl_Channel channel, Tcl_WideInt offset, const unsigned char* buffer,
+                                  std::size_t count);
+
 class StowageArchive;
 
 // Whether an archive needs a known position: the ZIP and bale writers do; tar takes one where the

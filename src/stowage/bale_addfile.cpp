@@ -58,9 +58,16 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     if (m.method == bale::Method::Zlib && r.level && (*r.level < 1 || *r.level > 9)) {
         return Fail(interp, "invalid level: must be between 1 and 9");
     }
+    if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
     int nameLength = 0;
     const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
     if (nameLength > static_cast<int>(bale::kNameSize)) return Fail(interp, "filename too long");
+    if (!bale::FitsNumberField(r.mtime)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": modification time %ld does not fit a "
+                                               "bale record (at most 11 characters)",
+                                               Tcl_GetString(r.fileName), r.mtime));
+        return TCL_ERROR;
+    }
     m.storedName = StowageNormaliseName(std::string_view(name, static_cast<std::size_t>(nameLength)));
 
     if (CheckLimit(interp, r.size(), "file size", r.fileName) != TCL_OK) return TCL_ERROR;

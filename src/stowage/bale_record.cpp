@@ -28,6 +28,12 @@ bool HasTag(std::span<const unsigned char, kRecordSize> record, const char* tag)
 
 }  // namespace
 
+bool FitsNumberField(std::int64_t value) {
+    char digits[24];
+    return static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value))) <=
+           kNumberDigits;
+}
+
 Record BuildMemberRecord(const MemberFields& fields) {
     Record record{};
     std::span<unsigned char> all(record);

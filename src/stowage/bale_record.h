@@ -35,7 +35,13 @@ inline constexpr std::size_t kFirstRecordSize = 76;
 inline constexpr std::size_t kCheckTextAt = 82;
 inline constexpr std::size_t kCheckTextSize = 64;
 
+// Numeric fields hold at most this many characters, leaving the last of their 12 bytes NUL.
+inline constexpr std::size_t kNumberDigits = kNumberSize - 1;
+
 enum class Method { Stored, Zlib };
+
+// Whether `value`, as decimal text with its minus sign, fits a numeric field.
+bool FitsNumberField(std::int64_t value);
 
 struct MemberFields {
     std::string_view name;  // at most 128 bytes

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/tcl_ref.h"
+#include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/gzip_file.h"
@@ -88,6 +89,14 @@ int RefuseSameFile(Tcl_Interp* interp, const GzipRequest& request) {
     return TCL_ERROR;
 }
 
+// A source that exists but is no regular file is refused before it is opened: opening a FIFO
+// would wait for a writer for ever. A missing source is left to the open, which names the reason.
+int RefuseSpecialSource(Tcl_Interp* interp, Tcl_Obj* source) {
+    Tcl_StatBuf status{};
+    if (Tcl_FSStat(source, &status) != 0) return TCL_OK;
+    return StowageRequireRegularFile(interp, source, status);
+}
+
 // The native name for zlib, or null for a path that is not an operating-system file.
 const char* NativeName(Tcl_Obj* path) {
     return static_cast<const char*>(Tcl_FSGetNativePath(path));
@@ -101,9 +110,16 @@ int OpenBinary(Tcl_Interp* interp, Tcl_Obj* path, const char* mode, int permissi
 }
 
 // After the last block: closes the plain file, then the gzip file, whose close
-// reports zlib's final status, and deletes the source when asked to.
-int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, GzFile& gz) {
-    plain.close();
+// reports zlib's final status, and deletes the source when asked to. A plain file
+// that was written (gunzip's target) must close cleanly too: the system may report
+// a failed write only then.
+int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, GzFile& gz, Tcl_Obj* written) {
+    if (plain.close(written ? interp : nullptr) != TCL_OK && written) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error closing \"%s\": %s", Tcl_GetString(written),
+                                               Tcl_PosixError(interp)));
+        gz.close();
+        return TCL_ERROR;
+    }
     if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
     if (request.deleteSource) Tcl_FSDeleteFile(request.source);
     Tcl_ResetResult(interp);
@@ -121,6 +137,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const std::string mode = "wb" + std::to_string(request.level);
     if (!request.target) request.target.reset(Tcl_ObjPrintf("%s.gz", Tcl_GetString(request.source)));
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+    if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     ChannelOwner source;
     if (OpenBinary(interp, request.source, "r", 0, source) != TCL_OK) return TCL_ERROR;
@@ -148,7 +165,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing compressed data");
         }
     }
-    return Finish(interp, request, source, gz);
+    return Finish(interp, request, source, gz, nullptr);
 }
 
 int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -170,6 +187,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         request.target.reset(Tcl_NewStringObj(name, length - 3));
     }
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
+    if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     const char* native = NativeName(request.source);
     GzFile gz(native ? gzopen(native, "rb") : nullptr);
@@ -191,7 +209,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
             return Fail(interp, "error writing output data");
         }
     }
-    return Finish(interp, request, target, gz);
+    return Finish(interp, request, target, gz, request.target.get());
 }
 
 }  // namespace quenlet

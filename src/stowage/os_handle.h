@@ -16,9 +16,22 @@ long ReadSome(ClientData handle, unsigned char* buffer, std::size_t count);
 // Returns the number of bytes written; fewer than `count` means failure, with the reason in errno.
 std::size_t WriteAll(ClientData handle, const unsigned char* buffer, std::size_t count);
 
+// Writes all `count` bytes at the explicit file offset `offset`, leaving the handle's position as
+// it was, also on a handle opened for appending (where plain writes always land at the end).
+// Returns the number of bytes written; fewer than `count` means failure, with the reason in errno.
+std::size_t WriteAllAt(ClientData handle, long long offset, const unsigned char* buffer, std::size_t count);
+
 // Copies up to `count` bytes from the current position of `from` to the current position of `to`
 // inside the kernel, advancing both. Returns the bytes copied; 0 or -1 when the platform or these
 // two files cannot do it (or at end of input), in which case the caller copies through a buffer.
 long CopyRange(ClientData from, ClientData to, std::size_t count);
+
+// The major and minor numbers of the device that a status describes (a character or block
+// device), for the tar writer's device members.
+struct DeviceNumbers {
+    long long major = 0;
+    long long minor = 0;
+};
+DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status);
 
 }  // namespace quenlet::stowage_os

@@ -12,6 +12,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/member_name.h"
+#include "stowage/os_handle.h"
 #include "stowage/tar_header.h"
 
 namespace quenlet {
@@ -27,10 +28,9 @@ struct TypeBits {
 };
 constexpr unsigned kTypeMask = 0xF000;
 constexpr TypeBits kTypes[] = {
-    {0x8000, TarType::Regular},      {0x4000, TarType::Directory},
-    {0xA000, TarType::SymbolicLink}, {0x1000, TarType::Special},  // FIFO
-    {0x2000, TarType::Special},                                   // character device
-    {0x3000, TarType::Special},
+    {0x8000, TarType::Regular},         {0x4000, TarType::Directory},   {0xA000, TarType::SymbolicLink},
+    {0x1000, TarType::Fifo},            {0x2000, TarType::CharacterDevice},
+    {0x6000, TarType::BlockDevice},     {0x3000, TarType::Special},
 };
 
 std::optional<TarType> TypeOfMode(unsigned mode) {
@@ -106,7 +106,12 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
     if (m.type == TarType::SymbolicLink && ReadLinkTarget(interp, r.fileName, linkTarget) != TCL_OK) {
         return TCL_ERROR;
     }
-    status = FinishTarHeader(m.header, m.type, r.size(), linkTarget);
+    TarDevice device;
+    if (m.type == TarType::CharacterDevice || m.type == TarType::BlockDevice) {
+        const stowage_os::DeviceNumbers numbers = stowage_os::DeviceNumbersOf(r.status);
+        device = {numbers.major, numbers.minor};
+    }
+    status = FinishTarHeader(m.header, m.type, r.size(), linkTarget, device);
     if (status != TarHeaderStatus::Ok) return Fail(interp, TarHeaderMessage(status));
 
     // Tar needs no position, so pipes work too; where the channel can seek, a

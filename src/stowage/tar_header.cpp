@@ -97,7 +97,7 @@ TarHeaderStatus StartTarHeader(const TarCommonFields& fields, TarBlock& block) {
 }
 
 TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size,
-                                std::string_view linkTarget) {
+                                std::string_view linkTarget, TarDevice device) {
     using namespace tarfield;
     switch (type) {
         case TarType::Regular:
@@ -116,6 +116,14 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
             if (linkTarget.size() > kLinkNameSize) return TarHeaderStatus::LinkTooLong;
             CopyText(Field(block, kLinkName, kLinkNameSize), linkTarget);
             break;
+        case TarType::CharacterDevice:
+        case TarType::BlockDevice:
+            if (!StowageStoreOctal(nullptr, Field(block, kDevMajor, kDeviceSize), device.major) ||
+                !StowageStoreOctal(nullptr, Field(block, kDevMinor, kDeviceSize), device.minor)) {
+                return TarHeaderStatus::OctalTooLong;
+            }
+            break;
+        case TarType::Fifo:
         case TarType::Special:
             break;
     }

@@ -25,6 +25,7 @@ inline constexpr std::size_t kType = 156;
 inline constexpr std::size_t kLinkName = 157, kLinkNameSize = 100;
 inline constexpr std::size_t kMagic = 257, kVersion = 263;
 inline constexpr std::size_t kUname = 265, kGname = 297, kOwnerNameSize = 32;
+inline constexpr std::size_t kDevMajor = 329, kDevMinor = 337, kDeviceSize = 8;
 inline constexpr std::size_t kPrefix = 345, kPrefixSize = 155;
 }  // namespace tarfield
 
@@ -36,7 +37,16 @@ enum class TarType : char {
     Regular = '0',
     Directory = '5',
     SymbolicLink = '2',
-    Special = '\0',  // FIFOs and devices: no type byte, no data
+    CharacterDevice = '3',  // with the device's numbers
+    BlockDevice = '4',      // with the device's numbers
+    Fifo = '6',
+    Special = '\0',  // the file type 0x3000, which ustar has no type for: no type byte, no data
+};
+
+// A device's major and minor numbers, for the two device types.
+struct TarDevice {
+    std::int64_t major = 0;
+    std::int64_t minor = 0;
 };
 
 // Outcome of building a header; every failure leaves nothing to write.
@@ -73,9 +83,10 @@ struct TarCommonFields {
 TarHeaderStatus StartTarHeader(const TarCommonFields& fields, TarBlock& block);
 
 // Completes a started header for one kind of member (size of a regular file,
-// "/" after a directory's name, a link's target) and stores the checksum.
+// "/" after a directory's name, a link's target, a device's numbers) and stores
+// the checksum.
 TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size,
-                                std::string_view linkTarget);
+                                std::string_view linkTarget, TarDevice device = {});
 
 // Sum of the header's bytes with the checksum field counted as eight spaces.
 unsigned TarHeaderChecksum(const TarBlock& block);

@@ -71,6 +71,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     }
     if (r.level && (*r.level < 1 || *r.level > 9))
         return Fail(interp, "invalid level: must be between 1 and 9");
+    if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
 
     int nameLength = 0;
     const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
@@ -109,16 +110,14 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
     return rc;
 }
 
-// Puts the final checksum and compressed size into the local header, then
-// returns the file position to the end of the member's data.
+// Puts the final checksum and compressed size into the local header, written at
+// its own offset: the file position stays at the end of the member's data, and an
+// archive opened for appending gets the header where it belongs, not at its end.
 int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
     Tcl_Channel chan = m.archive.channel();
-    const Tcl_WideInt start = m.archive.startPosition();
-    const Tcl_WideInt end = start + m.archive.written();
     const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
     const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
-    if (Tcl_Seek(chan, start, SEEK_SET) < 0 ||
-        StowageWriteArchive(chan, bytes, local.size()) < local.size() || Tcl_Seek(chan, end, SEEK_SET) < 0) {
+    if (StowageWriteArchiveAt(chan, m.archive.startPosition(), bytes, local.size()) < local.size()) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
                                                Tcl_PosixError(interp)));
         return TCL_ERROR;

@@ -27,6 +27,11 @@ std::string_view ByteText(Tcl_Obj* obj) {
     return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)};
 }
 
+// The text as the shell reads it: a C string, ending at its first NUL.
+std::string_view UpToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 void SetMessage(Tcl_Interp* interp, std::string_view a, std::string_view b = {}, std::string_view c = {},
                 std::string_view d = {}) {
     std::string message;
@@ -51,6 +56,7 @@ int ApplyOption(Tcl_Interp* interp, ShellLink& link, LinkInterface which, int ob
         SetMessage(interp, word, " value too large");
         return TCL_ERROR;
     }
+    bytes = UpToNul(bytes);
     LinkText value = which == LinkInterface::Unicode ? LinkText(platform::AnsiToUtf16(bytes))
                                                      : LinkText(std::string(bytes));
     *next = index + 2;
@@ -109,7 +115,7 @@ int CreateShortcutCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         SetMessage(interp, "failed to create COM instance");
         return TCL_ERROR;
     }
-    std::u16string shortcutPath = platform::AnsiToUtf16(ByteText(objv[1]));
+    std::u16string shortcutPath = platform::AnsiToUtf16(UpToNul(ByteText(objv[1])));
     for (int index = 2; index < objc;) {
         if (ApplyOption(interp, *link, which, objc, objv, index, &index) != TCL_OK) return TCL_ERROR;
     }

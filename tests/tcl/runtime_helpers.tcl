@@ -31,9 +31,23 @@ proc rtfix::core {} {
     return $core
 }
 
-# Makes a program: the runtime and its core, then `members` (pairs of member name and
-# text, in this order). Returns the program's path.
-proc rtfix::program {members} {
+# The core's records without those of the members named in `names`: their bytes stay in the
+# program, but no record leads to them.
+proc rtfix::coreWithout {names} {
+    lassign [core] runtime offset headers
+    set kept {}
+    for {set at 0} {$at < [string length $headers]} {incr at 256} {
+        set record [string range $headers $at [expr {$at + 255}]]
+        if {[string trimright [string range $record 6 133] \0] ni $names} {
+            append kept $record
+        }
+    }
+    return [list $runtime $offset $kept]
+}
+
+# Makes a program: the runtime and its core (less the core members named in `without`), then
+# `members` (pairs of member name and text, in this order). Returns the program's path.
+proc rtfix::program {members {without {}}} {
     variable root
     variable count
     quenlet::loadStowage
@@ -41,7 +55,7 @@ proc rtfix::program {members} {
     set dir [file join $root m[incr count]]
     set program [file join $root prog$count]
     set chan [open $program {WRONLY CREAT TRUNC BINARY}]
-    set handle [stowage::balefile::startFromCore $chan {*}[core]]
+    set handle [stowage::balefile::startFromCore $chan {*}[coreWithout $without]]
     foreach {name text} $members {
         set path [file join $dir $name]
         spit $path $text
@@ -53,10 +67,24 @@ proc rtfix::program {members} {
     return $program
 }
 
-# Runs a command line; returns {status stdout stderr}. `stdin` is fed to the program;
-# `environment` holds pairs of variable name and value for it (an empty value removes it).
+# How long one program that a test starts may run. A broken runtime that never ends (say, one
+# left waiting in Tk's event loop) fails its test after this long instead of holding the suite
+# until ctest gives up on it.
+set rtfix::bound [expr {[info exists ::env(QUENLET_CHILD_SECONDS)] ? $::env(QUENLET_CHILD_SECONDS) : 15}]
+
+# The command line with the time bound in front: `timeout` stops the program (and, should it
+# not stop, kills it a few seconds later).
+proc rtfix::bounded {command} {
+    variable bound
+    return [list timeout -k 5 $bound {*}$command]
+}
+
+# Runs a command line within the time bound; returns {status stdout stderr}. `stdin` is fed to
+# the program; `environment` holds pairs of variable name and value for it (an empty value
+# removes it). A program stopped at the bound gets the status "timed out after N s".
 proc rtfix::run {command {stdin ""} {environment {}}} {
     variable root
+    variable bound
     set errFile [file join $root stderr[incr ::rtfix::count]]
     set outFile [file join $root stdout$::rtfix::count]
     set prefix {}
@@ -66,11 +94,14 @@ proc rtfix::run {command {stdin ""} {environment {}}} {
     if {$prefix ne ""} {
         set command [list env {*}$prefix {*}$command]
     }
-    set code [catch {exec -ignorestderr {*}$command >$outFile 2>$errFile << $stdin} message options]
+    set code [catch {exec -ignorestderr {*}[bounded $command] >$outFile 2>$errFile << $stdin} message options]
     set status 0
     if {$code} {
         lassign [dict get $options -errorcode] kind pid childStatus
         set status [expr {$kind eq "CHILDSTATUS" ? $childStatus : "error: $message"}]
+        if {$status in {124 137}} {
+            set status "timed out after $bound s: [lindex $command 0]"
+        }
     }
     return [list $status [slurp $outFile] [slurp $errFile]]
 }

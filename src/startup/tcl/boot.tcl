@@ -8,7 +8,8 @@ namespace eval ::quenlet {
 }
 
 # The core's packages (lib/itcl, lib/thread, lib/tile, lib/stowage) are found through
-# lib, which init.tcl has put on auto_path; make sure it comes before the system's.
+# lib, which init.tcl has put on auto_path; make sure it comes first. (The runtime keeps
+# the machine's own package directories off auto_path altogether.)
 set ::auto_path [linsert [lsearch -all -inline -not -exact $::auto_path /quenletvfs/lib] 0 /quenletvfs/lib]
 
 # Tcl modules (msgcat, http, tcltest...) lie in lib/tcl/tcl8, as on the build machine.

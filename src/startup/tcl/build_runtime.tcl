@@ -1,12 +1,11 @@
 # Builds the runtime: a copy of the bare executable with the core archive appended.
-# Run by quenletsh at build time:
+# Run by quenletsh at build time, with the source tree's lib folder on TCLLIBPATH:
 #   quenletsh build_runtime.tcl OUTPUT BARE_EXECUTABLE CORE_LIST
 # CORE_LIST is a Tcl list of pairs: a file or directory on disk and the name (or, for a
 # directory, the prefix) it gets in the archive. Every member is flagged core; the last pair
 # must be boot.tcl, which closes the core.
 
 lassign $argv output bare coreList
-lappend auto_path [file join [file dirname [info script]] .. .. .. lib]
 quenlet::loadStowage
 package require stowage::balefile
 

@@ -54,19 +54,13 @@ proc ::wrap::parseArguments {words} {
     return $settings
 }
 
-# Regular files below $dir as pairs of path and member name, sorted; links to directories
-# are not followed.
-proc ::wrap::treeFiles {dir relative} {
+# Everything below $dir but directories, as pairs of path and member name, sorted; links to
+# directories are not followed. The writers' own tree walk (lib/stowage/common.tcl) joins
+# names so that one such as "~notes.txt" stays a file name, not a user's home directory.
+proc ::wrap::treeFiles {dir} {
     set result {}
-    set entries [concat [glob -nocomplain -tails -directory $dir *] \
-                     [glob -nocomplain -tails -directory $dir -types hidden *]]
-    foreach entry [lsort -unique $entries] {
-        if {$entry in {. ..}} continue
-        set path [file join $dir $entry]
-        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
-        if {[file type $path] eq "directory"} {
-            lappend result {*}[treeFiles $path $name]
-        } else {
+    foreach {path name type} [::stowage::TreeEntries $dir ""] {
+        if {$type ne "directory"} {
             lappend result $path $name
         }
     }
@@ -84,15 +78,16 @@ proc ::wrap::collectMembers {settings} {
         fail "\"$appdir\" holds no main.tcl: the application starts from it"
     }
     set splash [dict get $settings -splash]
-    set files [treeFiles $appdir ""]
+    set files [treeFiles $appdir]
     set members {}
     # An application's own boot.tcl replaces the runtime's; like everything the boot
     # needs, it has to stand in front of splash.tcl.
-    if {"boot.tcl" in $files} {
-        lappend members [file join $appdir boot.tcl] boot.tcl
+    set names [dict create {*}[lreverse $files]]
+    if {[dict exists $names boot.tcl]} {
+        lappend members [dict get $names boot.tcl] boot.tcl
     }
-    if {$splash eq "" && "splash.tcl" in $files} {
-        set splash [file join $appdir splash.tcl]
+    if {$splash eq "" && [dict exists $names splash.tcl]} {
+        set splash [dict get $names splash.tcl]
     }
     if {$splash ne ""} {
         if {![file isfile $splash]} {
@@ -157,13 +152,13 @@ proc ::wrap::runtimeCore {settings} {
 }
 
 proc ::wrap::run {words} {
+    quenlet::loadStowage
+    package require stowage::balefile
+
     set settings [parseArguments $words]
     set output [checkOutput $settings]
     set members [collectMembers $settings]
     lassign [runtimeCore $settings] host offset headers
-
-    quenlet::loadStowage
-    package require stowage::balefile
 
     set partial [file join [file dirname $output] .[file tail $output].partial[pid]]
     set chan [open $partial {WRONLY CREAT TRUNC BINARY}]

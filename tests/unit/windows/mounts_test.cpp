@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace quenlet::windows::linux_layer {
 namespace {
 
@@ -77,7 +80,21 @@ TEST(Mounts, ClassifiesDriveTypes) {
     }
 }
 
-TEST(Mounts, ReadsThisProcessTable) {
+// Whether this process's mount table has an entry for "/" at all (a chroot may have none),
+// read here without the code under test.
+bool MachineHasRootMount() {
+    std::ifstream in("/proc/self/mountinfo");
+    std::string id, parent, device, root, mountPoint, rest;
+    while (in >> id >> parent >> device >> root >> mountPoint && std::getline(in, rest)) {
+        if (mountPoint == "/") return true;
+    }
+    return false;
+}
+
+// Registered with ctest on its own (unit.windows_mount_table), reported as skipped where the
+// machine has no root entry.
+TEST(MountsOfThisMachine, ReadsThisProcessTable) {
+    if (!MachineHasRootMount()) GTEST_SKIP() << "no entry for \"/\" in /proc/self/mountinfo";
     auto table = ReadMountTable();
     ASSERT_FALSE(table.empty());
     bool root = false;

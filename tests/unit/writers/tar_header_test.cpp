@@ -117,9 +117,14 @@ TEST(TarHeader, SymbolicLinkAndSpecialFiles) {
     EXPECT_EQ(Text(block, 156, 11), std::string("2../target\0", 11));
 
     ASSERT_EQ(StartTarHeader(Fields("fifo"), block), TarHeaderStatus::Ok);
+    ASSERT_EQ(FinishTarHeader(block, TarType::Fifo, 0, {}), TarHeaderStatus::Ok);
+    EXPECT_EQ(block[156], std::byte{'6'});
+    EXPECT_EQ(Text(block, 329, 16), std::string(16, '\0'));
+    EXPECT_EQ(ReadOctal(block, 148, 8), TarHeaderChecksum(block));
+
+    ASSERT_EQ(StartTarHeader(Fields("odd"), block), TarHeaderStatus::Ok);
     ASSERT_EQ(FinishTarHeader(block, TarType::Special, 0, {}), TarHeaderStatus::Ok);
     EXPECT_EQ(block[156], std::byte{0});
-    EXPECT_EQ(ReadOctal(block, 148, 8), TarHeaderChecksum(block));
 
     ASSERT_EQ(StartTarHeader(Fields("link"), block), TarHeaderStatus::Ok);
     EXPECT_EQ(FinishTarHeader(block, TarType::SymbolicLink, 0, std::string(101, 't')),
@@ -127,6 +132,34 @@ TEST(TarHeader, SymbolicLinkAndSpecialFiles) {
     ASSERT_EQ(StartTarHeader(Fields("link"), block), TarHeaderStatus::Ok);
     EXPECT_EQ(FinishTarHeader(block, TarType::SymbolicLink, 0, std::string(100, 't')), TarHeaderStatus::Ok);
     EXPECT_EQ(Text(block, 157, 100), std::string(100, 't'));
+}
+
+TEST(TarHeader, DevicesCarryTheirNumbers) {
+    struct Case {
+        TarType type;
+        char flag;
+        TarDevice device;
+        const char* fields;  // devmajor and devminor, 16 bytes
+    };
+    const Case cases[] = {
+        {TarType::CharacterDevice, '3', {1, 3}, "0000001\0" "0000003\0"},
+        {TarType::BlockDevice, '4', {259, 65535}, "0000403\0" "0177777\0"},
+        {TarType::BlockDevice, '4', {2097151, 0}, "7777777\0" "0000000\0"},
+    };
+    for (const Case& c : cases) {
+        TarBlock block;
+        ASSERT_EQ(StartTarHeader(Fields("dev"), block), TarHeaderStatus::Ok);
+        ASSERT_EQ(FinishTarHeader(block, c.type, 0, {}, c.device), TarHeaderStatus::Ok);
+        EXPECT_EQ(block[156], std::byte{static_cast<unsigned char>(c.flag)});
+        EXPECT_EQ(Text(block, 329, 16), std::string(c.fields, 16));
+        EXPECT_EQ(ReadOctal(block, 148, 8), TarHeaderChecksum(block));
+    }
+    // Numbers of more than seven octal digits do not fit their fields.
+    TarBlock block;
+    ASSERT_EQ(StartTarHeader(Fields("dev"), block), TarHeaderStatus::Ok);
+    EXPECT_EQ(FinishTarHeader(block, TarType::CharacterDevice, 0, {}, {2097152, 0}), TarHeaderStatus::OctalTooLong);
+    EXPECT_EQ(FinishTarHeader(block, TarType::BlockDevice, 0, {}, {0, -1}), TarHeaderStatus::OctalTooLong);
+
 }
 
 TEST(TarHeader, NamePlacement) {
