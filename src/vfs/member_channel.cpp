@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "vfs/decoder.h"
@@ -296,10 +297,14 @@ int GetHandleProc(ClientData, int, ClientData*) {
 
 }  // namespace
 
-// One channel type per name prefix, so that Tcl reports the format's own type name.
+// One channel type per name prefix, so that Tcl reports the format's own type name. The
+// table is shared by every thread; its records never move once made and are kept until
+// the process ends (threads may still use their channels while it exits).
 static const Tcl_ChannelType* MemberChannelType(const char* prefix) {
-    static std::map<std::string, Tcl_ChannelType> types;
-    auto [it, isNew] = types.try_emplace(prefix);
+    static auto* mutex = new std::mutex;
+    static auto* types = new std::map<std::string, Tcl_ChannelType>;
+    const std::lock_guard lock(*mutex);
+    auto [it, isNew] = types->try_emplace(prefix);
     if (!isNew) return &it->second;
     Tcl_ChannelType& type = it->second;
     type.typeName = it->first.c_str();

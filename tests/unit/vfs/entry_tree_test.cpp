@@ -13,8 +13,8 @@ protected:
 
     VfsMount* Mount(const char* archive, const char* point) {
         auto* mount = new VfsMount;
-        mount->archivePath.reset(Tcl_NewStringObj(archive, -1));
-        mount->mountPoint.reset(Tcl_NewStringObj(point, -1));
+        mount->archivePath = archive;
+        mount->mountPoint = point;
         tables.AddMount(std::string(archive) + ":" + point, mount);
         tables.AddMountPoint(mount);
         return mount;
@@ -23,7 +23,7 @@ protected:
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
         for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling)
-            names.push_back(Tcl_GetString(c->name.get()));
+            names.push_back(c->name);
         return names;
     }
 
