@@ -186,12 +186,10 @@ Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* 
         isDirectory = entry.isDirectory;
         if (!isDirectory) snapshot.emplace(entry);
     });
-    if (!found) {
-        Tcl_SetErrno(ENOENT);
-        return nullptr;
-    }
-    if (isDirectory) {
-        Tcl_SetErrno(EISDIR);
+    if (!found || isDirectory) {
+        // Tcl leaves the message to the file system. A path whose mount went away after
+        // Tcl chose this file system for it (another thread unmounted) reads as missing.
+        Tcl_SetErrno(found ? EISDIR : ENOENT);
         if (interp) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't open \"%s\": %s", Tcl_GetString(path),
                                                    Tcl_PosixError(interp)));
