@@ -123,13 +123,8 @@ void Abandon(VfsTables& tables, BaleMount* mount) {
 
 int ListArchives(Tcl_Interp* interp) {
     if (!interp) return TCL_OK;
-    std::vector<std::string> archives;
-    {
-        const auto lock = State().tables->ReadLock();
-        for (const VfsMount* mount : State().tables->Mounts()) archives.push_back(mount->archivePath);
-    }
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const std::string& archive : archives) {
+    for (const std::string& archive : State().tables->ArchivePaths()) {
         Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
     }
     Tcl_SetObjResult(interp, list);
@@ -137,17 +132,7 @@ int ListArchives(Tcl_Interp* interp) {
 }
 
 int FindMountPoint(Tcl_Interp* interp, const char* archive) {
-    const std::string key = VfsCanonicalPath(archive);
-    std::optional<std::string> point;
-    {
-        const auto lock = State().tables->ReadLock();
-        for (const VfsMount* mount : State().tables->Mounts()) {
-            if (key == mount->archivePath) {
-                point = mount->mountPoint;
-                break;
-            }
-        }
-    }
+    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(archive));
     if (!point) {
         SetResult(interp, "archive not mounted by balevfs");
         return TCL_ERROR;

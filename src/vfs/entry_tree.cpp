@@ -167,6 +167,21 @@ void VfsTables::RemoveMount(VfsMount* mount) {
     }
 }
 
+std::vector<std::string> VfsTables::ArchivePaths() const {
+    const auto lock = ReadLock();
+    std::vector<std::string> paths;
+    for (const VfsMount* mount : Mounts()) paths.push_back(mount->archivePath);
+    return paths;
+}
+
+std::optional<std::string> VfsTables::MountPointOf(std::string_view archivePath) const {
+    const auto lock = ReadLock();
+    for (const VfsMount* mount : Mounts()) {
+        if (mount->archivePath == archivePath) return mount->mountPoint;
+    }
+    return std::nullopt;
+}
+
 std::size_t VfsTables::RemoveMatching(const char* text) {
     const auto lock = WriteLock();
     std::size_t removed = 0;

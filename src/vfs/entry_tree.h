@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -146,6 +147,12 @@ public:
     // entries of other mounts stays, handed to one of them), the mount leaves the mount
     // table and is no longer live. Write lock.
     void RemoveMount(VfsMount* mount);
+
+    // The canonical archive paths of every mount, in table order; the canonical mount
+    // point of the first mount of an archive (by its canonical path), if any. Take the
+    // read lock.
+    std::vector<std::string> ArchivePaths() const;
+    std::optional<std::string> MountPointOf(std::string_view archivePath) const;
 
     // Removes every mount whose mount point, used as a glob pattern, matches `text`
     // without regard to case; the mount at the root (whose canonical form is empty) is

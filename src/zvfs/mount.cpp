@@ -30,13 +30,8 @@ std::string AbsoluteHostPath(Tcl_Interp* interp, Tcl_Obj* archive) {
 }
 
 int ListArchives(Tcl_Interp* interp) {
-    std::vector<std::string> archives;
-    {
-        const auto lock = State().tables->ReadLock();
-        for (const VfsMount* mount : State().tables->Mounts()) archives.push_back(mount->archivePath);
-    }
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const std::string& archive : archives) {
+    for (const std::string& archive : State().tables->ArchivePaths()) {
         Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
     }
     Tcl_SetObjResult(interp, list);
@@ -44,17 +39,7 @@ int ListArchives(Tcl_Interp* interp) {
 }
 
 int FindMountPoint(Tcl_Interp* interp, Tcl_Obj* archive) {
-    const std::string key = VfsCanonicalPath(Tcl_GetString(archive));
-    std::optional<std::string> point;
-    {
-        const auto lock = State().tables->ReadLock();
-        for (const VfsMount* mount : State().tables->Mounts()) {
-            if (key == mount->archivePath) {
-                point = mount->mountPoint;
-                break;
-            }
-        }
-    }
+    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(Tcl_GetString(archive)));
     if (!point) {
         SetResult(interp, "archive not mounted by zvfs");
         return TCL_ERROR;
