@@ -1,4 +1,6 @@
 // Balevfs_Init and the script commands balevfs::mount, balevfs::unmount, balevfs::setPassword.
+#include <mutex>
+
 #include "balevfs/balevfs.h"
 #include "balevfs/state.h"
 
@@ -43,10 +45,12 @@ int SetPasswordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
         Tcl_WrongNumArgs(interp, 1, objv, "password");
         return TCL_ERROR;
     }
-    State().password.reset();
     int length = 0;
-    Tcl_GetByteArrayFromObj(objv[1], &length);
-    if (length > 0) State().password.reset(Tcl_DuplicateObj(objv[1]));
+    const unsigned char* bytes = Tcl_GetByteArrayFromObj(objv[1], &length);
+    {
+        const std::lock_guard lock(State().passwordMutex);
+        State().password.assign(bytes, bytes + length);
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -55,13 +59,16 @@ int SetPasswordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 
 extern "C" int Balevfs_Init(Tcl_Interp* interp) {
     balevfs::BaleState& state = State();
-    if (!state.initialised) {
-        state.tables = new VfsTables;
-        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(balevfs::Filesystem())) != TCL_OK)
-            return TCL_ERROR;
-        state.initialised = true;
-        // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
-        Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);
+    if (!state.initialised.load(std::memory_order_acquire)) {
+        // Interpreters of several threads may get here at once.
+        static auto* initMutex = new std::mutex;
+        const std::lock_guard lock(*initMutex);
+        if (!state.initialised.load(std::memory_order_relaxed)) {
+            if (VfsRegisterFilesystem(balevfs::kBaleFormat, balevfs::Filesystem()) != TCL_OK) return TCL_ERROR;
+            // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
+            Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);
+            state.initialised.store(true, std::memory_order_release);
+        }
     }
     if (!interp) return TCL_OK;
     Tcl_PkgProvide(interp, "balevfs", "1.0");

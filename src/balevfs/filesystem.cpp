@@ -1,5 +1,7 @@
 // The "balevfs" file system: attributes and member channels of bale entries.
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "balevfs/rc4.h"
 #include "balevfs/state.h"
@@ -20,7 +22,7 @@ int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
     static const char* const kMethodNames[] = {"none", "zlib", "lzma"};
     switch (index) {
         case 0:
-            *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->archivePath.get()), -1);
+            *result = Tcl_NewStringObj(entry.mount->archivePath.data(), static_cast<int>(entry.mount->archivePath.size()));
             return TCL_OK;
         case 1:
             *result = Tcl_NewWideIntObj(entry.storedSize);
@@ -30,7 +32,7 @@ int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
                 entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown", -1);
             return TCL_OK;
         case 3:
-            *result = Tcl_NewStringObj(Tcl_GetString(entry.mount->mountPoint.get()), -1);
+            *result = Tcl_NewStringObj(entry.mount->mountPoint.data(), static_cast<int>(entry.mount->mountPoint.size()));
             return TCL_OK;
         case 4:
             *result = Tcl_NewWideIntObj(entry.offset);
@@ -46,12 +48,7 @@ int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
 // The RC4 keystream of one member, keyed from the password in force when it was opened.
 class Rc4Cipher final : public VfsCipher {
 public:
-    explicit Rc4Cipher(Tcl_Obj* password) {
-        int length = 0;
-        const unsigned char* bytes = Tcl_GetByteArrayFromObj(password, &length);
-        key_.assign(bytes, bytes + length);
-        Restart();
-    }
+    explicit Rc4Cipher(std::vector<unsigned char> key) : key_(std::move(key)) { Restart(); }
     void Restart() override { Rc4KeyBytes(key_, state_); }
     void Apply(unsigned char* data, std::size_t size) override { Rc4Crypt(state_, data, size); }
 
@@ -71,8 +68,14 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
     params.method = static_cast<VfsMethod>(entry.method);
     params.storedSize = entry.storedSize;
     params.uncompressedSize = entry.uncompressedSize;
-    if (entry.encrypted && State().password)
-        params.cipher = std::make_unique<Rc4Cipher>(State().password.get());
+    if (entry.encrypted) {
+        std::vector<unsigned char> password;
+        {
+            const std::lock_guard lock(State().passwordMutex);
+            password = State().password;
+        }
+        if (!password.empty()) params.cipher = std::make_unique<Rc4Cipher>(std::move(password));
+    }
     return VfsCreateMemberChannel(std::move(host), entry.offset, std::move(params));
 }
 

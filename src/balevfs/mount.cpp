@@ -1,5 +1,6 @@
 // Balevfs_Mount and Balevfs_Unmount: reading a bale archive's records into the file table.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ int WalkRecords(Tcl_Interp* interp, Tcl_Channel chan, BaleMount* mount, Tcl_Obj*
         }
         const std::vector<std::string> components = VfsMemberComponents(member->name);
         if (!components.empty()) {
+            const auto lock = tables.WriteLock();
             VfsEntry* entry = tables.AddMember(mount, components);
             entry->isDirectory = false;
             entry->method = member->method;
@@ -112,32 +114,31 @@ int WalkRecords(Tcl_Interp* interp, Tcl_Channel chan, BaleMount* mount, Tcl_Obj*
 // with members already in use, so Tcl is told that paths must be looked up afresh;
 // otherwise path values would keep the removed entries and report them as stale.
 void Abandon(VfsTables& tables, BaleMount* mount) {
-    tables.RemoveMount(mount);
+    {
+        const auto lock = tables.WriteLock();
+        tables.RemoveMount(mount);
+    }
     Tcl_FSMountsChanged(Filesystem());
 }
 
 int ListArchives(Tcl_Interp* interp) {
     if (!interp) return TCL_OK;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (VfsMount* mount : State().tables->Mounts()) {
-        Tcl_ListObjAppendElement(nullptr, list,
-                                 Tcl_NewStringObj(Tcl_GetString(mount->archivePath.get()), -1));
+    for (const std::string& archive : State().tables->ArchivePaths()) {
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
     }
     Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
 
 int FindMountPoint(Tcl_Interp* interp, const char* archive) {
-    const std::string key = VfsCanonicalPath(archive);
-    for (VfsMount* mount : State().tables->Mounts()) {
-        if (key == Tcl_GetString(mount->archivePath.get())) {
-            if (interp)
-                Tcl_SetObjResult(interp, Tcl_NewStringObj(Tcl_GetString(mount->mountPoint.get()), -1));
-            return TCL_OK;
-        }
+    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(archive));
+    if (!point) {
+        SetResult(interp, "archive not mounted by balevfs");
+        return TCL_ERROR;
     }
-    SetResult(interp, "archive not mounted by balevfs");
-    return TCL_ERROR;
+    if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(point->data(), static_cast<int>(point->size())));
+    return TCL_OK;
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ using namespace balevfs;
 
 extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint,
                              Tcl_Obj* infoArray) {
-    if (!State().initialised && Balevfs_Init(interp) != TCL_OK) {
+    if (!State().initialised.load(std::memory_order_acquire) && Balevfs_Init(interp) != TCL_OK) {
         SetResult(interp, "failed to initialize balevfs");
         return TCL_ERROR;
     }
@@ -163,7 +164,14 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
     const std::string pointKey = VfsCanonicalPath(mountPoint);
     const std::string key = archiveKey + ":" + pointKey;
 
-    auto* mount = static_cast<BaleMount*>(tables.FindMount(key));
+    // One mount or unmount of this format at a time, across threads: a stopped mount's
+    // record (complete, resume position) belongs to the operation that continues it.
+    const auto operation = tables.MountOperation();
+    BaleMount* mount = nullptr;
+    {
+        const auto lock = tables.ReadLock();
+        mount = static_cast<BaleMount*>(tables.FindMount(key));
+    }
     if (mount && mount->complete) {
         SetResult(interp, mountPoint);
         return TCL_OK;
@@ -184,17 +192,21 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         mount->version[0] = end->version[0];
         mount->version[1] = end->version[1];
         mount->directoryLayout = end->directoryLayout;
-        mount->archivePath.reset(Tcl_NewStringObj(archiveKey.c_str(), -1));
-        mount->mountPoint.reset(Tcl_NewStringObj(pointKey.c_str(), -1));
+        mount->archivePath = archiveKey;
+        mount->mountPoint = pointKey;
         mount->hostPath = AbsoluteHostPath(interp, archive);
-        tables.AddMount(key, mount);
-        tables.AddMountPoint(mount);
+        {
+            const auto lock = tables.WriteLock();
+            tables.AddMount(key, mount);
+            tables.AddMountPoint(mount);
+        }
 
         // The walk starts at the first record when the end record points at one, else at 0.
         Record first;
         const bool pointsAtRecord =
             ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first);
         if (Tcl_Seek(chan.get(), pointsAtRecord ? end->firstRecordOffset : 0, SEEK_SET) < 0) {
+            const auto lock = tables.WriteLock();
             tables.RemoveMount(mount);
             SetResult(interp, "bad central file record");
             return TCL_ERROR;
@@ -215,17 +227,15 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
 }
 
 extern "C" int Balevfs_Unmount(Tcl_Interp* interp, const char* mountPoint) {
-    if (!State().initialised) {
+    if (!State().initialised.load(std::memory_order_acquire)) {
         if (interp) Tcl_AppendResult(interp, mountPoint, " is not a balevfs mount", nullptr);
         return TCL_ERROR;
     }
     VfsTables& tables = *State().tables;
     bool removed = false;
-    for (VfsMount* mount : tables.Mounts()) {
-        if (Tcl_StringCaseMatch(mountPoint, Tcl_GetString(mount->mountPoint.get()), TCL_MATCH_NOCASE)) {
-            tables.RemoveMount(mount);
-            removed = true;
-        }
+    {
+        const auto operation = tables.MountOperation();
+        removed = tables.RemoveMatching(mountPoint) > 0;
     }
     if (removed) {
         Tcl_FSMountsChanged(Filesystem());

@@ -3,9 +3,11 @@
 
 #include <tcl.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "common/tcl_ref.h"
 #include "vfs/entry_tree.h"
 #include "vfs/filesystem.h"
 
@@ -20,9 +22,11 @@ struct BaleMount : VfsMount {
 };
 
 struct BaleState {
-    bool initialised = false;
-    VfsTables* tables = nullptr;  // file table and mount table; never freed
-    quenlet::ObjRef password;     // private copy of the last non-empty password
+    std::atomic<bool> initialised{false};
+    VfsTables* const tables = new VfsTables;  // file table and mount table; never freed
+    // The bytes of the last non-empty password (empty: none), shared by every thread.
+    std::mutex passwordMutex;
+    std::vector<unsigned char> password;
 };
 
 // The one state of the process.

@@ -11,6 +11,7 @@ VfsTables::VfsTables() {
 }
 
 VfsTables::~VfsTables() {
+    const auto lock = WriteLock();
     for (VfsMount* mount : Mounts()) RemoveMount(mount);
     Tcl_DeleteHashTable(&files_);
     Tcl_DeleteHashTable(&mounts_);
@@ -25,12 +26,13 @@ VfsEntry* VfsTables::Find(std::string_view canonicalKey) const {
 VfsEntry* VfsTables::NewEntry(std::string_view name, VfsMount* mount, bool isDirectory, VfsEntry* parent,
                               const std::string& key) {
     auto* entry = new VfsEntry;
-    entry->name.reset(Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
+    entry->name = name;
     entry->isDirectory = isDirectory;
     SetMount(entry, mount);
     int isNew = 0;
     entry->slot = Tcl_CreateHashEntry(&files_, key.c_str(), &isNew);
     Tcl_SetHashValue(entry->slot, entry);
+    fileCount_.fetch_add(1, std::memory_order_relaxed);
     if (parent) {
         Retain(parent);
         entry->parent = parent;
@@ -46,14 +48,14 @@ VfsEntry* VfsTables::NewEntry(std::string_view name, VfsMount* mount, bool isDir
 }
 
 VfsEntry* VfsTables::AddMountPoint(VfsMount* mount) {
-    const char* point = Tcl_GetString(mount->mountPoint.get());
+    const std::string& point = mount->mountPoint;
     if (VfsEntry* existing = Find(point)) return existing;
     return NewEntry(point, mount, true, nullptr, point);
 }
 
 VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& components) {
     VfsEntry* parent = AddMountPoint(mount);
-    std::string key = Tcl_GetString(mount->mountPoint.get());
+    std::string key = mount->mountPoint;
     for (std::size_t i = 0; i < components.size(); ++i) {
         key.push_back('/');
         key += VfsLowerAscii(components[i]);
@@ -66,16 +68,18 @@ VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& 
 
 void VfsTables::SetMount(VfsEntry* entry, VfsMount* mount) {
     if (entry->mount == mount) return;
-    if (mount) ++mount->entryRefs;
+    if (mount) mount->refs.fetch_add(1, std::memory_order_relaxed);
     if (VfsMount* old = std::exchange(entry->mount, mount)) ReleaseMountRef(old);
 }
 
 void VfsTables::ReleaseMountRef(VfsMount* mount) {
-    if (--mount->entryRefs == 0 && !mount->live) delete mount;
+    if (mount->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mount;
 }
 
 void VfsTables::Release(VfsEntry* entry) {
-    while (entry && --entry->refCount == 0) {
+    // The last reference goes only once the entry has left the file table and its
+    // parent's children, so freeing it touches nothing that others can reach.
+    while (entry && entry->refCount.value.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         VfsEntry* parent = entry->parent;
         SetMount(entry, nullptr);
         delete entry;
@@ -86,10 +90,10 @@ void VfsTables::Release(VfsEntry* entry) {
 std::string VfsTables::FullPath(const VfsEntry* entry) {
     std::vector<const VfsEntry*> chain;
     for (const VfsEntry* e = entry; e; e = e->parent) chain.push_back(e);
-    std::string path = Tcl_GetString(chain.back()->name.get());
+    std::string path = chain.back()->name;
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         if (path.empty() || path.back() != '/') path.push_back('/');
-        path += Tcl_GetString((*it)->name.get());
+        path += (*it)->name;
     }
     return path;
 }
@@ -97,6 +101,7 @@ std::string VfsTables::FullPath(const VfsEntry* entry) {
 void VfsTables::RemoveFromFileTable(VfsEntry* entry) {
     Tcl_DeleteHashEntry(entry->slot);
     entry->slot = nullptr;
+    fileCount_.fetch_sub(1, std::memory_order_relaxed);
     if (VfsEntry* parent = entry->parent) {
         (entry->prevSibling ? entry->prevSibling->nextSibling : parent->firstChild) = entry->nextSibling;
         (entry->nextSibling ? entry->nextSibling->prevSibling : parent->lastChild) = entry->prevSibling;
@@ -116,6 +121,8 @@ void VfsTables::AddMount(std::string_view key, VfsMount* mount) {
     int isNew = 0;
     mount->slot = Tcl_CreateHashEntry(&mounts_, text.c_str(), &isNew);
     Tcl_SetHashValue(mount->slot, mount);
+    mount->refs.fetch_add(1, std::memory_order_relaxed);  // the table's
+    generation_.fetch_add(1, std::memory_order_release);
 }
 
 std::vector<VfsMount*> VfsTables::Mounts() const {
@@ -150,9 +157,52 @@ void VfsTables::RemoveMount(VfsMount* mount) {
             RemoveFromFileTable(entry);
         }
     }
-    if (mount->slot) Tcl_DeleteHashEntry(std::exchange(mount->slot, nullptr));
     mount->live = false;
-    mount->archivePath.reset();
-    mount->mountPoint.reset();
-    if (mount->entryRefs == 0) delete mount;
+    if (mount->slot) {
+        Tcl_DeleteHashEntry(std::exchange(mount->slot, nullptr));
+        generation_.fetch_add(1, std::memory_order_release);
+        ReleaseMountRef(mount);  // the table's
+    } else if (mount->refs.load(std::memory_order_acquire) == 0) {
+        delete mount;  // never added
+    }
+}
+
+std::vector<std::string> VfsTables::ArchivePaths() const {
+    const auto lock = ReadLock();
+    std::vector<std::string> paths;
+    for (const VfsMount* mount : Mounts()) paths.push_back(mount->archivePath);
+    return paths;
+}
+
+std::optional<std::string> VfsTables::MountPointOf(std::string_view archivePath) const {
+    const auto lock = ReadLock();
+    for (const VfsMount* mount : Mounts()) {
+        if (mount->archivePath == archivePath) return mount->mountPoint;
+    }
+    return std::nullopt;
+}
+
+std::size_t VfsTables::RemoveMatching(const char* text) {
+    const auto lock = WriteLock();
+    std::size_t removed = 0;
+    for (VfsMount* mount : Mounts()) {
+        const char* pattern = mount->mountPoint.empty() ? "/" : mount->mountPoint.c_str();
+        if (Tcl_StringCaseMatch(text, pattern, TCL_MATCH_NOCASE) ||
+            Tcl_StringCaseMatch(text, mount->mountPoint.c_str(), TCL_MATCH_NOCASE)) {
+            RemoveMount(mount);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+VfsEntrySnapshot::VfsEntrySnapshot(const VfsEntry& entry) : copy_(entry) {
+    copy_.mount = nullptr;
+    VfsTables::SetMount(&copy_, entry.mount);
+    copy_.firstChild = copy_.lastChild = copy_.prevSibling = copy_.nextSibling = nullptr;
+    copy_.slot = nullptr;
+}
+
+VfsEntrySnapshot::~VfsEntrySnapshot() {
+    VfsTables::SetMount(&copy_, nullptr);
 }

@@ -1,42 +1,62 @@
 // The tree of entries that an archive file system shows, and the process-wide tables
 // that hold it: the file table (lower-case full path -> entry) and the mount table
 // (canonical archive ":" canonical mount point -> mount). Each format owns one VfsTables.
+//
+// Threads: interpreters in several threads use one VfsTables. Everything that a mount or
+// an unmount can change (the two tables, the tree's links, an entry's fields, a mount's
+// live flag) is read under ReadLock() and changed under WriteLock(); neither lock is held
+// while calling into Tcl's file system or doing I/O. What never changes once made (an
+// entry's name and parent, a mount's paths) may be read by anyone who holds a reference.
+// Reference counts are atomic, and the tables hold plain C++ data only: Tcl values belong
+// to one thread, so callers make values of their own from these texts.
 #pragma once
 
 #include <tcl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/tcl_ref.h"
-
 // One archive mounted at one mount point. Formats derive from it to add their own fields.
-// The mount table owns a mount while it is live; entries that still name it after an
-// unmount keep it in memory (not live) until the last of them goes.
+// The mount table holds one reference to a mount while it is live, and every entry that
+// names it holds one: after an unmount it stays in memory (not live) until the last of
+// them goes.
 struct VfsMount {
     virtual ~VfsMount() = default;
 
-    bool live = true;
-    quenlet::ObjRef archivePath;  // canonical archive path (table key form)
-    quenlet::ObjRef mountPoint;   // canonical mount point
-    std::string hostPath;         // the archive path as mounted, made absolute: reopened for reading
+    bool live = true;         // under the tables' lock
+    std::string archivePath;  // canonical archive path (table key form)
+    std::string mountPoint;   // canonical mount point
+    std::string hostPath;     // the archive path as mounted, made absolute: reopened for reading
 
     // Bookkeeping of VfsTables.
-    int entryRefs = 0;
+    std::atomic<int> refs{0};
     Tcl_HashEntry* slot = nullptr;
 };
 
 // Compression of a member's stored bytes.
 enum class VfsMethod : int { Stored = 0, Deflate = 1, Lzma = 2 };
 
-// One member or directory. Reference counted: the file table holds one reference, and
-// every Tcl path value that caches the entry as its internal representation holds one.
+// An entry's reference count. A copy of an entry (a snapshot) starts a count of its own.
+struct VfsRefCount {
+    std::atomic<int> value{1};
+    VfsRefCount() = default;
+    VfsRefCount(const VfsRefCount&) {}
+    VfsRefCount& operator=(const VfsRefCount&) { return *this; }
+};
+
+// One member or directory. Reference counted: the file table holds one reference, every
+// child holds one on its parent, and every Tcl path value that caches the entry as its
+// internal representation holds one.
 struct VfsEntry {
-    int refCount = 1;
-    quenlet::ObjRef name;  // last component as in the archive; a mount point's entry: the whole mount point
-    VfsMount* mount = nullptr;  // the mount whose record last defined the entry (counted in entryRefs)
+    VfsRefCount refCount;
+    std::string name;           // last component as in the archive; a mount point's entry: the whole mount point
+    VfsMount* mount = nullptr;  // the mount whose record last defined the entry (holds a reference)
     bool isDirectory = false;
 
     // Member data, filled in by the format; zero for directories made implicitly.
@@ -57,6 +77,23 @@ struct VfsEntry {
     Tcl_HashEntry* slot = nullptr;  // the file-table slot, null once removed
 };
 
+// A copy of an entry's fields, taken under the read lock, for work that must not hold it
+// (opening a member reads the host file). It holds a reference on the entry's mount; its
+// parent is the original's (valid while the original is held) and it has no children.
+class VfsEntrySnapshot {
+public:
+    VfsEntrySnapshot() = default;
+    explicit VfsEntrySnapshot(const VfsEntry& entry);
+    ~VfsEntrySnapshot();
+    VfsEntrySnapshot(const VfsEntrySnapshot&) = delete;
+    VfsEntrySnapshot& operator=(const VfsEntrySnapshot&) = delete;
+
+    VfsEntry& entry() { return copy_; }
+
+private:
+    VfsEntry copy_;
+};
+
 class VfsTables {
 public:
     VfsTables();
@@ -64,45 +101,73 @@ public:
     VfsTables(const VfsTables&) = delete;
     VfsTables& operator=(const VfsTables&) = delete;
 
-    // --- file table
+    // --- locking (see the top of this file)
+    std::shared_lock<std::shared_mutex> ReadLock() const { return std::shared_lock(mutex_); }
+    std::unique_lock<std::shared_mutex> WriteLock() { return std::unique_lock(mutex_); }
+    // Serialises this format's mount and unmount operations, which hold it across the
+    // reading of an archive and take WriteLock() only for their changes. Recursive: a
+    // variable trace run while mounting may mount again.
+    std::unique_lock<std::recursive_mutex> MountOperation() { return std::unique_lock(mountOperations_); }
+
+    // --- file table (the caller holds a lock)
     // The entry stored under a canonical key, or null. Liveness is not checked.
     VfsEntry* Find(std::string_view canonicalKey) const;
-    bool Empty() const { return files_.numEntries == 0; }
+    // Whether the file table is empty; needs no lock.
+    bool Empty() const { return fileCount_.load(std::memory_order_relaxed) == 0; }
 
     // The entry of a mount point: the existing one, or a new directory entry without
-    // parent, named by the whole mount point and made by this mount.
+    // parent, named by the whole mount point and made by this mount. Write lock.
     VfsEntry* AddMountPoint(VfsMount* mount);
 
     // The entry for a member below the mount point, given by the safe components of its
     // name (at least one). Missing directories on the way are made by this mount; an
     // existing entry is returned as it is (the caller then updates its fields, and its
-    // mount with SetMount).
+    // mount with SetMount). Write lock.
     VfsEntry* AddMember(VfsMount* mount, const std::vector<std::string>& components);
 
-    // Makes `mount` the entry's mount, keeping the mounts' counts right.
+    // Makes `mount` the entry's mount, keeping the mounts' counts right. Write lock.
     static void SetMount(VfsEntry* entry, VfsMount* mount);
 
-    static void Retain(VfsEntry* entry) { ++entry->refCount; }
-    // Drops one reference; frees the entry at zero.
+    // Adds and drops references; need no lock. Release frees the entry at zero.
+    static void Retain(VfsEntry* entry) { entry->refCount.value.fetch_add(1, std::memory_order_relaxed); }
     static void Release(VfsEntry* entry);
 
     // The entry's full path: the parent's path joined with its name; an entry without
-    // parent has its name as full path.
+    // parent has its name as full path. Needs no lock (names and parents never change).
     static std::string FullPath(const VfsEntry* entry);
 
-    // --- mount table
+    // --- mount table (the caller holds a lock)
     VfsMount* FindMount(std::string_view key) const;
-    // Stores a new mount under its key (the caller has checked that the key is free).
+    // Stores a new mount under its key (the caller has checked that the key is free) and
+    // takes the table's reference on it. Write lock.
     void AddMount(std::string_view key, VfsMount* mount);
     // Every mount, in table order.
     std::vector<VfsMount*> Mounts() const;
     // Removes a mount: its entries leave the file table (a directory that still holds
     // entries of other mounts stays, handed to one of them), the mount leaves the mount
-    // table and is no longer live.
+    // table and is no longer live. Write lock.
     void RemoveMount(VfsMount* mount);
 
-    // The process-wide counter that numbers member channels (starts at 1).
-    unsigned NextChannelNumber() { return channelCounter_++; }
+    // The canonical archive paths of every mount, in table order; the canonical mount
+    // point of the first mount of an archive (by its canonical path), if any. Take the
+    // read lock.
+    std::vector<std::string> ArchivePaths() const;
+    std::optional<std::string> MountPointOf(std::string_view archivePath) const;
+
+    // Removes every mount whose mount point, used as a glob pattern, matches `text`
+    // without regard to case; the mount at the root (whose canonical form is empty) is
+    // also named by "/". Returns how many were removed. Takes the write lock.
+    std::size_t RemoveMatching(const char* text);
+
+    // Grows whenever a mount is added or removed; needs no lock.
+    unsigned Generation() const { return generation_.load(std::memory_order_acquire); }
+
+    // The mount points as Tcl's volume list ("/mnt/" for "/mnt"), with one reference for
+    // the caller. Each thread keeps its own list until a mount changes. Takes the read lock.
+    Tcl_Obj* VolumeList();
+
+    // The process-wide counter that numbers member channels (starts at 1); needs no lock.
+    unsigned NextChannelNumber() { return channelCounter_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     VfsEntry* NewEntry(std::string_view name, VfsMount* mount, bool isDirectory, VfsEntry* parent,
@@ -110,7 +175,12 @@ private:
     void RemoveFromFileTable(VfsEntry* entry);
     static void ReleaseMountRef(VfsMount* mount);
 
+    mutable std::shared_mutex mutex_;
+    std::recursive_mutex mountOperations_;
     Tcl_HashTable files_;
     Tcl_HashTable mounts_;
-    unsigned channelCounter_ = 1;
+    std::atomic<std::size_t> fileCount_{0};
+    std::atomic<unsigned> generation_{0};
+    std::atomic<unsigned> channelCounter_{1};
+    Tcl_ThreadDataKey volumeKey_ = nullptr;  // each thread's volume list (volume_list.cpp)
 };

@@ -5,9 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "common/tcl_ref.h"
+#include "vfs/format_registry.h"
 #include "vfs/path.h"
 
 namespace vfs_hooks {
@@ -17,6 +22,7 @@ namespace {
 constexpr int kDirectoryMode = 040555;
 constexpr int kFileMode = 0100555;
 
+// Whether an entry counts. The caller holds the format's read lock.
 bool IsLive(const VfsFormat& format, const VfsEntry& entry) {
     if (format.isLive) return format.isLive(entry);
     return entry.mount && entry.mount->live;
@@ -31,15 +37,84 @@ bool PassesTypes(const VfsEntry& entry, const Tcl_GlobTypeData* types) {
     return true;
 }
 
+// The entry that a path value holds as this file system's internal representation (Tcl
+// resolves the path first when it has none), or null. The path value keeps the entry
+// alive; its fields are read under the read lock. Called without the lock held.
+VfsEntry* HeldEntry(const Tcl_Filesystem* fs, Tcl_Obj* path) {
+    return static_cast<VfsEntry*>(Tcl_FSGetInternalRep(path, fs));
+}
+
+// Runs `use(entry)` under the read lock when the path has a live entry; false otherwise.
+template <class Use>
+bool WithLiveEntry(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, Use&& use) {
+    VfsEntry* entry = HeldEntry(fs, path);
+    if (!entry) return false;
+    const auto lock = format.tables().ReadLock();
+    if (!IsLive(format, *entry)) return false;
+    use(*entry);
+    return true;
+}
+
 // Joins a directory path and a child's name. Tcl reads a name that begins with "~" as a
 // home directory, and joining to it would give that home directory instead of the child,
 // so such a name is joined as "./~name" (the join drops the "./" again).
-Tcl_Obj* JoinChild(Tcl_Obj* directory, Tcl_Obj* name) {
-    const char* text = Tcl_GetString(name);
-    if (text[0] != '~') return Tcl_FSJoinToPath(directory, 1, &name);
-    quenlet::ObjRef relative(Tcl_ObjPrintf("./%s", text));
-    Tcl_Obj* element = relative.get();
-    return Tcl_FSJoinToPath(directory, 1, &element);
+Tcl_Obj* JoinChild(Tcl_Obj* directory, const std::string& name) {
+    quenlet::ObjRef element(name[0] == '~' ? Tcl_ObjPrintf("./%s", name.c_str())
+                                           : Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
+    Tcl_Obj* elementObj = element.get();
+    return Tcl_FSJoinToPath(directory, 1, &elementObj);
+}
+
+// The names of the children of a directory entry that match the pattern and the type
+// filter, appended to `names`; with `seen` (lower-case names), only those not in it.
+// Read lock held.
+void CollectChildren(const VfsEntry& directory, const char* pattern, const Tcl_GlobTypeData* types,
+                     std::unordered_set<std::string>* seen, std::vector<std::string>& names) {
+    for (const VfsEntry* child = directory.firstChild; child; child = child->nextSibling) {
+        if (!PassesTypes(*child, types)) continue;
+        if (!Tcl_StringCaseMatch(child->name.c_str(), pattern, TCL_MATCH_NOCASE)) continue;
+        if (seen && !seen->insert(VfsLowerAscii(child->name)).second) continue;
+        names.push_back(child->name);
+    }
+}
+
+// Another format's archives mounted at the same place show in the same listing: the
+// children of its live directory at the same path, after this format's own `names`. A
+// name that both hold is listed once (the path leads to the first file system that
+// claims it).
+void CollectOverlaidChildren(const VfsFormat& format, Tcl_Obj* path, const char* pattern,
+                             const Tcl_GlobTypeData* types, std::vector<std::string>& names) {
+    std::optional<std::string> key;
+    std::unordered_set<std::string> seen;
+    for (const VfsFormat* other : VfsRegisteredFormats()) {
+        if (other == &format || other->tables().Empty()) continue;
+        if (!key) {
+            key = VfsCanonicalPath(Tcl_GetString(path));
+            for (const std::string& name : names) seen.insert(VfsLowerAscii(name));
+        }
+        VfsTables& tables = other->tables();
+        const auto lock = tables.ReadLock();
+        const VfsEntry* directory = tables.Find(*key);
+        if (directory && directory->isDirectory && IsLive(*other, *directory)) {
+            CollectChildren(*directory, pattern, types, &seen, names);
+        }
+    }
+}
+
+// The mount points that lie directly in a directory (canonical form) and whose last
+// component matches the pattern. A mount point at the root lies in no directory.
+std::vector<std::string> MountPointsIn(VfsTables& tables, const std::string& directory, const char* pattern) {
+    std::vector<std::string> found;
+    const auto lock = tables.ReadLock();
+    for (const VfsMount* mount : tables.Mounts()) {
+        const std::string& point = mount->mountPoint;
+        const std::size_t slash = point.rfind('/');
+        if (point.empty() || slash == std::string::npos) continue;
+        if (std::string_view(point).substr(0, slash) != directory) continue;
+        if (pattern && !Tcl_StringCaseMatch(point.c_str() + slash + 1, pattern, TCL_MATCH_NOCASE)) continue;
+        found.push_back(point);
+    }
+    return found;
 }
 
 }  // namespace
@@ -47,7 +122,9 @@ Tcl_Obj* JoinChild(Tcl_Obj* directory, Tcl_Obj* name) {
 int PathInFilesystem(const VfsFormat& format, Tcl_Obj* path, ClientData* entryOut) {
     VfsTables& tables = format.tables();
     if (tables.Empty()) return -1;
-    VfsEntry* entry = tables.Find(VfsCanonicalPath(Tcl_GetString(path)));
+    const std::string key = VfsCanonicalPath(Tcl_GetString(path));
+    const auto lock = tables.ReadLock();
+    VfsEntry* entry = tables.Find(key);
     if (!entry) return -1;
     VfsTables::Retain(entry);
     *entryOut = entry;
@@ -69,20 +146,22 @@ Tcl_Obj* InternalToNormalized(ClientData entry) {
 }
 
 VfsEntry* LiveEntry(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path) {
-    auto* entry = static_cast<VfsEntry*>(Tcl_FSGetInternalRep(path, fs));
-    return entry && IsLive(format, *entry) ? entry : nullptr;
+    VfsEntry* live = nullptr;
+    WithLiveEntry(format, fs, path, [&](VfsEntry& entry) { live = &entry; });
+    return live;
 }
 
 int Stat(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, Tcl_StatBuf* buf) {
-    const VfsEntry* entry = LiveEntry(format, fs, path);
-    if (!entry) {
+    std::memset(buf, 0, sizeof *buf);
+    const bool found = WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) {
+        buf->st_mode = entry.isDirectory ? kDirectoryMode : kFileMode;
+        buf->st_size = entry.uncompressedSize;
+        buf->st_atime = buf->st_mtime = buf->st_ctime = static_cast<time_t>(entry.time);
+    });
+    if (!found) {
         Tcl_SetErrno(ENOENT);
         return -1;
     }
-    std::memset(buf, 0, sizeof *buf);
-    buf->st_mode = entry->isDirectory ? kDirectoryMode : kFileMode;
-    buf->st_size = entry->uncompressedSize;
-    buf->st_atime = buf->st_mtime = buf->st_ctime = static_cast<time_t>(entry->time);
     return 0;
 }
 
@@ -91,7 +170,7 @@ int Access(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, int
         Tcl_SetErrno(EACCES);
         return -1;
     }
-    if (!LiveEntry(format, fs, path)) {
+    if (!WithLiveEntry(format, fs, path, [](const VfsEntry&) {})) {
         Tcl_SetErrno(ENOENT);
         return -1;
     }
@@ -99,79 +178,77 @@ int Access(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, int
 }
 
 Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path) {
-    VfsEntry* entry = LiveEntry(format, fs, path);
-    if (!entry) {
-        Tcl_SetErrno(ENOENT);
-        return nullptr;
-    }
-    if (entry->isDirectory) {
-        Tcl_SetErrno(EISDIR);
+    // The member is opened from a snapshot: opening reads the host file, which must not
+    // happen under the lock, and an unmount meanwhile must not change what is opened.
+    std::optional<VfsEntrySnapshot> snapshot;
+    bool isDirectory = false;
+    const bool found = WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) {
+        isDirectory = entry.isDirectory;
+        if (!isDirectory) snapshot.emplace(entry);
+    });
+    if (!found || isDirectory) {
+        // Tcl leaves the message to the file system. A path whose mount went away after
+        // Tcl chose this file system for it (another thread unmounted) reads as missing.
+        Tcl_SetErrno(found ? EISDIR : ENOENT);
         if (interp) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't open \"%s\": %s", Tcl_GetString(path),
                                                    Tcl_PosixError(interp)));
         }
         return nullptr;
     }
-    return format.openChannel(interp, *entry);
+    return format.openChannel(interp, snapshot->entry());
 }
 
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
                      Tcl_Obj* path, const char* pattern, Tcl_GlobTypeData* types) {
     if (types && (types->type & TCL_GLOB_TYPE_MOUNT)) {
-        std::string mountPattern = VfsCanonicalPath(Tcl_GetString(path));
-        mountPattern += '/';
-        if (pattern) mountPattern += pattern;
-        for (VfsMount* mount : format.tables().Mounts()) {
-            const char* point = Tcl_GetString(mount->mountPoint.get());
-            if (Tcl_StringCaseMatch(point, mountPattern.c_str(), TCL_MATCH_NOCASE)) {
-                Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(point, -1));
-            }
+        // Tcl adds what this returns to the listing of the directory itself.
+        const std::string directory = VfsCanonicalPath(Tcl_GetString(path));
+        for (const std::string& point : MountPointsIn(format.tables(), directory, pattern)) {
+            Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(point.data(), static_cast<int>(point.size())));
         }
         return TCL_OK;
     }
-    const VfsEntry* entry = LiveEntry(format, fs, path);
-    if (!entry) {
+    bool passes = false;
+    bool isDirectory = false;
+    std::vector<std::string> names;
+    const bool found = WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) {
+        passes = PassesTypes(entry, types);
+        isDirectory = entry.isDirectory;
+        if (pattern && isDirectory) CollectChildren(entry, pattern, types, nullptr, names);
+    });
+    if (!found) {
         if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj("stale file handle", -1));
         return TCL_ERROR;
     }
     if (!pattern) {
-        if (PassesTypes(*entry, types)) Tcl_ListObjAppendElement(nullptr, result, path);
+        if (passes) Tcl_ListObjAppendElement(nullptr, result, path);
         return TCL_OK;
     }
-    if (!entry->isDirectory) return TCL_OK;
-    for (const VfsEntry* child = entry->firstChild; child; child = child->nextSibling) {
-        if (!PassesTypes(*child, types)) continue;
-        if (!Tcl_StringCaseMatch(Tcl_GetString(child->name.get()), pattern, TCL_MATCH_NOCASE)) continue;
-        Tcl_ListObjAppendElement(nullptr, result, JoinChild(path, child->name.get()));
-    }
+    if (!isDirectory) return TCL_OK;
+    CollectOverlaidChildren(format, path, pattern, types, names);
+    for (const std::string& name : names) Tcl_ListObjAppendElement(nullptr, result, JoinChild(path, name));
     return TCL_OK;
 }
 
 Tcl_Obj* ListVolumes(const VfsFormat& format) {
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (VfsMount* mount : format.tables().Mounts()) {
-        // Tcl takes any path that begins with a volume's text to lie on that volume, so
-        // the mount point is listed with its separator: "/mnt2/x" is not on "/mnt/".
-        std::string volume = Tcl_GetString(mount->mountPoint.get());
-        volume.push_back('/');
-        Tcl_ListObjAppendElement(nullptr, list,
-                                 Tcl_NewStringObj(volume.data(), static_cast<int>(volume.size())));
-    }
-    return list;
+    return format.tables().VolumeList();
 }
 
 int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result) {
-    const VfsEntry* entry = LiveEntry(format, fs, path);
-    if (!entry || index < 0) return TCL_ERROR;
+    if (index < 0) return TCL_ERROR;
     for (int i = 0; i <= index; ++i) {
         if (!format.attributeNames[i]) return TCL_ERROR;
     }
-    return format.getAttribute(index, *entry, result);
+    int rc = TCL_ERROR;
+    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { rc = format.getAttribute(index, entry, result); });
+    return rc;
 }
 
 int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path) {
-    const VfsEntry* entry = LiveEntry(format, fs, path);
-    return entry && entry->isDirectory ? 0 : -1;
+    bool isDirectory = false;
+    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { isDirectory = entry.isDirectory; });
+    return isDirectory ? 0 : -1;
 }
 
 }  // namespace vfs_hooks

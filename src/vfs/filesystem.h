@@ -1,23 +1,26 @@
 // The read-only Tcl file system that shows an archive format's entry tree. A format
-// describes itself with a VfsFormat and registers VfsFilesystem<format>::Record().
+// describes itself with a VfsFormat and registers VfsFilesystem<format>::Record() with
+// VfsRegisterFilesystem (format_registry.h).
 #pragma once
 
 #include <tcl.h>
 
 #include "vfs/entry_tree.h"
+#include "vfs/format_registry.h"
 
 struct VfsFormat {
     const char* fsName;    // file system and channel type name, e.g. "balevfs"
     const char* pathType;  // what `file system` reports as path type
     VfsTables& (*tables)();
     // Attribute names (null-terminated) and the value of attribute `index` of a live
-    // entry: TCL_OK with *result set, or TCL_ERROR (no message).
+    // entry: TCL_OK with *result set, or TCL_ERROR (no message). Called under the read lock.
     const char* const* attributeNames;
     int (*getAttribute)(int index, const VfsEntry& entry, Tcl_Obj** result);
     // Opens a member channel for a live entry that is not a directory; null on failure
-    // (with Tcl's message in interp when there is one).
+    // (with Tcl's message in interp when there is one). Called without the lock, with a
+    // snapshot of the entry (VfsEntrySnapshot).
     Tcl_Channel (*openChannel)(Tcl_Interp* interp, VfsEntry& entry);
-    // Whether an entry counts; null means "its mount is live".
+    // Whether an entry counts; null means "its mount is live". Called under the read lock.
     bool (*isLive)(const VfsEntry& entry);
 };
 
@@ -35,7 +38,8 @@ int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Inte
 Tcl_Obj* ListVolumes(const VfsFormat& format);
 int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result);
 int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
-// The live entry of a path in this file system, or null. No reference is added.
+// The live entry of a path in this file system, or null. No reference is added (the path
+// value holds one); its fields are read under the format's read lock.
 VfsEntry* LiveEntry(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
 }  // namespace vfs_hooks
 
@@ -43,7 +47,7 @@ template <const VfsFormat& F>
 class VfsFilesystem {
 public:
     static const Tcl_Filesystem* Record() { return &record_; }
-    // The live entry that a path names in this file system, or null.
+    // The live entry that a path names in this file system, or null (see vfs_hooks::LiveEntry).
     static VfsEntry* LiveEntry(Tcl_Obj* path) { return vfs_hooks::LiveEntry(F, &record_, path); }
 
 private:

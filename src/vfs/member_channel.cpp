@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "vfs/decoder.h"
@@ -77,7 +78,29 @@ public:
     MemberStream(const MemberStream&) = delete;
     MemberStream& operator=(const MemberStream&) = delete;
 
-    int Close(Tcl_Interp* interp) { return host_ ? host_.close(interp) : 0; }
+    int Close(Tcl_Interp* interp) {
+        if (!host_) return 0;
+        // Tcl takes the member channel out of its thread's list before closing it; the
+        // host channel went out with it and is closed from the current thread's list.
+        if (!hostInThreadList_) Tcl_SpliceChannel(host_.get());
+        hostInThreadList_ = true;
+        return host_.close(interp);
+    }
+
+    // The member channel leaves its thread's list of channels (thread::transfer,
+    // thread::detach, or on its way to being closed) or joins one (when it is made, or in
+    // the thread it moves to). Its host channel, which no interpreter knows, follows it,
+    // so that it is used, closed and finalised in the member channel's thread.
+    void ThreadAction(int action) {
+        if (!host_) return;
+        if (action == TCL_CHANNEL_THREAD_REMOVE && hostInThreadList_) {
+            Tcl_CutChannel(host_.get());
+            hostInThreadList_ = false;
+        } else if (action == TCL_CHANNEL_THREAD_INSERT && !hostInThreadList_) {
+            Tcl_SpliceChannel(host_.get());
+            hostInThreadList_ = true;
+        }
+    }
 
     int Read(char* buf, int toRead, int* errorCode) {
         *errorCode = 0;
@@ -256,6 +279,7 @@ private:
     std::unique_ptr<VfsDecoder> decoder_;
     std::vector<unsigned char> input_;
     bool exitHandler_ = false;
+    bool hostInThreadList_ = true;  // the host channel is in a thread's list of channels
 };
 
 int CloseProc(ClientData data, Tcl_Interp* interp) {
@@ -290,20 +314,28 @@ int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
 
 void WatchProc(ClientData, int) {}
 
+void ThreadActionProc(ClientData data, int action) {
+    static_cast<MemberStream*>(data)->ThreadAction(action);
+}
+
 int GetHandleProc(ClientData, int, ClientData*) {
     return TCL_ERROR;
 }
 
 }  // namespace
 
-// One channel type per name prefix, so that Tcl reports the format's own type name.
+// One channel type per name prefix, so that Tcl reports the format's own type name. The
+// table is shared by every thread; its records never move once made and are kept until
+// the process ends (threads may still use their channels while it exits).
 static const Tcl_ChannelType* MemberChannelType(const char* prefix) {
-    static std::map<std::string, Tcl_ChannelType> types;
-    auto [it, isNew] = types.try_emplace(prefix);
+    static auto* mutex = new std::mutex;
+    static auto* types = new std::map<std::string, Tcl_ChannelType>;
+    const std::lock_guard lock(*mutex);
+    auto [it, isNew] = types->try_emplace(prefix);
     if (!isNew) return &it->second;
     Tcl_ChannelType& type = it->second;
     type.typeName = it->first.c_str();
-    type.version = TCL_CHANNEL_VERSION_3;  // the first version whose wideSeekProc Tcl calls
+    type.version = TCL_CHANNEL_VERSION_4;  // wideSeekProc (3) and threadActionProc (4)
     type.closeProc = CloseProc;
     type.inputProc = InputProc;
     type.outputProc = OutputProc;
@@ -311,6 +343,7 @@ static const Tcl_ChannelType* MemberChannelType(const char* prefix) {
     type.watchProc = WatchProc;
     type.getHandleProc = GetHandleProc;
     type.wideSeekProc = WideSeekProc;
+    type.threadActionProc = ThreadActionProc;
     return &type;
 }
 

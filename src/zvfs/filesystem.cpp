@@ -28,7 +28,7 @@ Tcl_Obj* Signed32(Tcl_WideInt value) {
 int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
     switch (index) {
         case 0:
-            *result = Tcl_DuplicateObj(entry.mount->archivePath.get());
+            *result = Tcl_NewStringObj(entry.mount->archivePath.data(), static_cast<int>(entry.mount->archivePath.size()));
             return TCL_OK;
         case 1:
             *result = Signed32(entry.storedSize);
@@ -37,7 +37,7 @@ int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
             *result = Tcl_NewIntObj(static_cast<std::int32_t>(entry.crc));
             return TCL_OK;
         case 3:
-            *result = Tcl_DuplicateObj(entry.mount->mountPoint.get());
+            *result = Tcl_NewStringObj(entry.mount->mountPoint.data(), static_cast<int>(entry.mount->mountPoint.size()));
             return TCL_OK;
         case 4:
             *result = Signed32(entry.offset);

@@ -1,6 +1,7 @@
 // zvfs::mount and zvfs::unmount: reading an archive's central directory into the entry
 // tree, and taking mounts away again.
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,23 +31,21 @@ std::string AbsoluteHostPath(Tcl_Interp* interp, Tcl_Obj* archive) {
 
 int ListArchives(Tcl_Interp* interp) {
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (VfsMount* mount : State().tables->Mounts()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_DuplicateObj(mount->archivePath.get()));
+    for (const std::string& archive : State().tables->ArchivePaths()) {
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
     }
     Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
 
 int FindMountPoint(Tcl_Interp* interp, Tcl_Obj* archive) {
-    const std::string key = VfsCanonicalPath(Tcl_GetString(archive));
-    for (VfsMount* mount : State().tables->Mounts()) {
-        if (key == Tcl_GetString(mount->archivePath.get())) {
-            Tcl_SetObjResult(interp, Tcl_DuplicateObj(mount->mountPoint.get()));
-            return TCL_OK;
-        }
+    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(Tcl_GetString(archive)));
+    if (!point) {
+        SetResult(interp, "archive not mounted by zvfs");
+        return TCL_ERROR;
     }
-    SetResult(interp, "archive not mounted by zvfs");
-    return TCL_ERROR;
+    SetResult(interp, *point);
+    return TCL_OK;
 }
 
 bool FitsWide(std::uint64_t value) {
@@ -87,7 +86,14 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
     const std::string archiveKey = VfsCanonicalPath(Tcl_GetString(archive));
     const std::string pointKey = VfsCanonicalPath(Tcl_GetString(mountPoint));
     const std::string key = archiveKey + ":" + pointKey;
-    if (tables.FindMount(key)) {
+    // One mount or unmount of this format at a time, across threads.
+    const auto operation = tables.MountOperation();
+    bool mounted = false;
+    {
+        const auto lock = tables.ReadLock();
+        mounted = tables.FindMount(key) != nullptr;
+    }
+    if (mounted) {
         Tcl_ResetResult(interp);
         return TCL_OK;
     }
@@ -107,13 +113,17 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
     chan.close();
 
     auto* mount = new ZipMount;
-    mount->archivePath.reset(Tcl_NewStringObj(archiveKey.data(), static_cast<int>(archiveKey.size())));
-    mount->mountPoint.reset(Tcl_NewStringObj(pointKey.data(), static_cast<int>(pointKey.size())));
+    mount->archivePath = archiveKey;
+    mount->mountPoint = pointKey;
     mount->hostPath = AbsoluteHostPath(interp, archive);
-    tables.AddMount(key, mount);
-    tables.AddMountPoint(mount);
-    DosTimeConverter times;
-    for (const ZipMember& member : directory.members) AddRecord(tables, mount, member, times);
+    {
+        // Readers see the archive once it is whole.
+        const auto lock = tables.WriteLock();
+        tables.AddMount(key, mount);
+        tables.AddMountPoint(mount);
+        DosTimeConverter times;
+        for (const ZipMember& member : directory.members) AddRecord(tables, mount, member, times);
+    }
 
     Tcl_FSMountsChanged(Filesystem());
     Tcl_SetObjResult(interp, mountPoint);
@@ -144,11 +154,9 @@ int UnmountCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
     const char* pattern = Tcl_GetString(objv[1]);
     VfsTables& tables = *State().tables;
     bool removed = false;
-    for (VfsMount* mount : tables.Mounts()) {
-        if (Tcl_StringCaseMatch(pattern, Tcl_GetString(mount->mountPoint.get()), TCL_MATCH_NOCASE)) {
-            tables.RemoveMount(mount);
-            removed = true;
-        }
+    {
+        const auto operation = tables.MountOperation();
+        removed = tables.RemoveMatching(pattern) > 0;
     }
     if (!removed) {
         Tcl_AppendResult(interp, pattern, " is not a zvfs mount", nullptr);

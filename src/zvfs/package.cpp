@@ -4,12 +4,8 @@
 
 extern "C" int Zvfs_PackageInit(Tcl_Interp* interp) {
     using namespace quenlet::zvfs;
-    ZipState& state = State();
-    if (!state.initialised) {
-        state.tables = new VfsTables;
-        if (Tcl_FSRegister(nullptr, const_cast<Tcl_Filesystem*>(Filesystem())) != TCL_OK) return TCL_ERROR;
-        state.initialised = true;
-    }
+    // Registers once per process, whichever thread comes first.
+    if (VfsRegisterFilesystem(kZipFormat, Filesystem()) != TCL_OK) return TCL_ERROR;
     Tcl_PkgProvide(interp, "zvfs", "1.0");
     if (!Tcl_IsSafe(interp)) {
         Tcl_CreateObjCommand(interp, "zvfs::mount", MountCmd, nullptr, nullptr);

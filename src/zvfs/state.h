@@ -9,8 +9,7 @@
 namespace quenlet::zvfs {
 
 struct ZipState {
-    bool initialised = false;
-    VfsTables* tables = nullptr;  // file table and mount table; never freed
+    VfsTables* const tables = new VfsTables;  // file table and mount table; never freed
 };
 
 // The one state of the process.

@@ -1,8 +1,13 @@
 #include "vfs/entry_tree.h"
+#include "vfs/path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -13,8 +18,8 @@ protected:
 
     VfsMount* Mount(const char* archive, const char* point) {
         auto* mount = new VfsMount;
-        mount->archivePath.reset(Tcl_NewStringObj(archive, -1));
-        mount->mountPoint.reset(Tcl_NewStringObj(point, -1));
+        mount->archivePath = archive;
+        mount->mountPoint = point;
         tables.AddMount(std::string(archive) + ":" + point, mount);
         tables.AddMountPoint(mount);
         return mount;
@@ -23,7 +28,7 @@ protected:
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
         for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling)
-            names.push_back(Tcl_GetString(c->name.get()));
+            names.push_back(c->name);
         return names;
     }
 
@@ -90,6 +95,133 @@ TEST_F(EntryTree, SetMountMovesAnEntryToALaterArchive) {
     tables.RemoveMount(b);
     EXPECT_EQ(tables.Find("/mnt/f"), nullptr);
     EXPECT_NE(tables.Find("/mnt"), nullptr);  // still a's mount point
+}
+
+TEST_F(EntryTree, SnapshotKeepsTheMountOfAnEntryAfterItsUnmount) {
+    VfsMount* m = Mount("/a.zip", "/mnt");
+    m->hostPath = "/somewhere/a.zip";
+    VfsEntry* file = tables.AddMember(m, {"d", "f"});
+    file->offset = 42;
+    file->storedSize = 7;
+    {
+        VfsEntrySnapshot snapshot(*file);
+        tables.RemoveMount(m);  // frees the entries; the snapshot still names the mount
+        EXPECT_EQ(snapshot.entry().mount, m);
+        EXPECT_FALSE(snapshot.entry().mount->live);
+        EXPECT_EQ(snapshot.entry().mount->hostPath, "/somewhere/a.zip");
+        EXPECT_EQ(snapshot.entry().offset, 42);
+        EXPECT_EQ(snapshot.entry().storedSize, 7);
+        EXPECT_EQ(snapshot.entry().name, "f");
+        EXPECT_EQ(snapshot.entry().firstChild, nullptr);
+    }  // the mount goes with the snapshot (the sanitizer build sees a leak or a double free)
+    EXPECT_TRUE(tables.Empty());
+}
+
+TEST_F(EntryTree, RemoveMatchingTakesPatternsAndNamesTheRootBySlash) {
+    struct Case {
+        const char* point;
+        const char* text;
+        std::size_t removed;
+    };
+    const Case cases[] = {
+        {"", "/", 1},          {"", "", 1},         {"/mnt", "/MNT", 1}, {"/mnt", "/mnt/", 0},
+        {"/mnt", "mnt", 0},    {"/m*", "/mine", 1}, {"/mnt", "/", 0},    {"/a/b", "/a", 0},
+    };
+    for (const Case& c : cases) {
+        VfsMount* m = Mount("/a.zip", c.point);
+        tables.AddMember(m, {"f"});
+        const unsigned before = tables.Generation();
+        EXPECT_EQ(tables.RemoveMatching(c.text), c.removed) << c.point << " by " << c.text;
+        EXPECT_EQ(tables.Generation() != before, c.removed > 0) << c.point << " by " << c.text;
+        if (c.removed == 0) tables.RemoveMount(m);
+        EXPECT_TRUE(tables.Empty());
+        EXPECT_TRUE(tables.Mounts().empty());
+    }
+}
+
+TEST_F(EntryTree, VolumeListFollowsTheMounts) {
+    using Names = std::vector<std::string>;
+    auto volumes = [&] {
+        Tcl_Obj* list = tables.VolumeList();
+        Tcl_Obj** elements = nullptr;
+        int count = 0;
+        Tcl_ListObjGetElements(nullptr, list, &count, &elements);
+        Names names;
+        for (int i = 0; i < count; ++i) names.push_back(Tcl_GetString(elements[i]));
+        Tcl_DecrRefCount(list);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(volumes(), Names{});
+    VfsMount* a = Mount("/a.zip", "/mnt");
+    EXPECT_EQ(volumes(), Names{"/mnt/"});
+    Mount("/b.zip", "");
+    EXPECT_EQ(volumes(), (Names{"/", "/mnt/"}));
+    Tcl_Obj* first = tables.VolumeList();
+    Tcl_Obj* second = tables.VolumeList();
+    EXPECT_EQ(first, second);  // kept while nothing changes
+    Tcl_DecrRefCount(first);
+    Tcl_DecrRefCount(second);
+    tables.RemoveMount(a);
+    EXPECT_EQ(volumes(), Names{"/"});
+}
+
+// Readers resolve, hold, inspect and release entries while a writer mounts and unmounts:
+// run under the sanitizers, a use after free or a data race shows up here.
+TEST_F(EntryTree, ReadersAndAWriterInSeveralThreads) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> found{0};
+    std::atomic<long> wrongPaths{0};
+    auto reader = [&] {
+        std::vector<VfsEntry*> held;
+        while (!stop.load()) {
+            for (const char* key : {"/mnt", "/mnt/d", "/mnt/d/f1", "/mnt/d/f2", "/other/x"}) {
+                VfsEntry* entry = nullptr;
+                {
+                    const auto lock = tables.ReadLock();
+                    entry = tables.Find(key);
+                    if (entry) VfsTables::Retain(entry);
+                }
+                if (!entry) continue;
+                ++found;
+                if (VfsLowerAscii(VfsTables::FullPath(entry)) != key) ++wrongPaths;
+                {
+                    const auto lock = tables.ReadLock();
+                    int children = 0;
+                    for (const VfsEntry* c = entry->firstChild; c; c = c->nextSibling) ++children;
+                    if (entry->mount && entry->mount->live && !entry->isDirectory && children) ++wrongPaths;
+                    if (entry->mount && entry->mount->live) VfsEntrySnapshot snapshot(*entry);
+                }
+                held.push_back(entry);  // released later, as path values are
+                if (held.size() > 8) {
+                    VfsTables::Release(held.front());
+                    held.erase(held.begin());
+                }
+            }
+        }
+        for (VfsEntry* entry : held) VfsTables::Release(entry);
+    };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) readers.emplace_back(reader);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int cycles = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const char* archive : {"/a.zip", "/b.zip"}) {
+            const auto lock = tables.WriteLock();
+            VfsMount* m = Mount(archive, "/mnt");
+            VfsTables::SetMount(tables.AddMember(m, {"D", "F1"}), m);
+            VfsTables::SetMount(tables.AddMember(m, {"d", "f2"}), m);
+        }
+        std::this_thread::yield();
+        tables.RemoveMatching("/mnt");
+        ++cycles;
+    }
+    stop = true;
+    for (std::thread& t : readers) t.join();
+    EXPECT_GT(cycles, 0);
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(wrongPaths.load(), 0);
+    EXPECT_TRUE(tables.Empty());
 }
 
 }  // namespace
