@@ -22,7 +22,7 @@ namespace eval ::wrap {
     variable bootMembers {boot.tcl quenlet-tool}
     variable usage "usage: quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none?\
         ?-level 1-9? ?-password TEXT? ?-v?"
-    # Option words, in the order the usage lists them, and what each is: one that takes a
+    # Option words, in the order the help lists them, and what each is: one that takes a
     # value, a flag, or a request that is answered instead of wrapping.
     variable options {
         -o value -splash value -method value -level value -password value -runtime value
