@@ -59,7 +59,7 @@ proc ::hello::buildWizard {} {
 
     ttk::frame .body.welcome
     ttk::label .body.welcome.title -text "Welcome to Hello Setup" -font {Helvetica 16 bold}
-    ttk::label .body.welcome.text -wraplength 420 -text \
+    ttk::label .body.welcome.text -wraplength 520 -text \
         "This program installs Hello, a small greeting program, on your computer.\n\nChoose Next to continue or Cancel to leave without installing anything."
     pack .body.welcome.title -anchor w -pady {0 12}
     pack .body.welcome.text -anchor w
@@ -80,12 +80,17 @@ proc ::hello::buildWizard {} {
     ttk::frame .body.target
     ttk::label .body.target.title -text "Target directory" -font {Helvetica 14 bold}
     ttk::label .body.target.text -text "Hello will be installed into this directory:"
-    ttk::entry .body.target.entry -textvariable ::hello::target -width 50
+    ttk::entry .body.target.entry -textvariable ::hello::target -width 30
     ttk::button .body.target.browse -text "Browse..." -command ::hello::browse
-    pack .body.target.title -anchor w -pady {0 8}
-    pack .body.target.text -anchor w
-    pack .body.target.entry -side left -fill x -expand 1 -pady 8
-    pack .body.target.browse -side left -padx {8 0}
+    # A grid, top-aligned: the entry takes the width that the button leaves, the button keeps
+    # its full label, and the room left over stays below the last row.
+    grid .body.target.title - -sticky w -pady {0 8}
+    grid .body.target.text - -sticky w
+    grid .body.target.entry .body.target.browse -pady 8
+    grid .body.target.entry -sticky ew
+    grid .body.target.browse -padx {8 0}
+    grid columnconfigure .body.target 0 -weight 1
+    grid rowconfigure .body.target 3 -weight 1
 
     ttk::frame .body.progress
     ttk::label .body.progress.title -text "Installing" -font {Helvetica 14 bold}
@@ -97,7 +102,7 @@ proc ::hello::buildWizard {} {
 
     ttk::frame .body.finish
     ttk::label .body.finish.title -text "Hello is installed" -font {Helvetica 16 bold}
-    ttk::label .body.finish.text -wraplength 420 -text ""
+    ttk::label .body.finish.text -wraplength 520 -text ""
     pack .body.finish.title -anchor w -pady {0 12}
     pack .body.finish.text -anchor w
 

@@ -25,6 +25,8 @@ constexpr const char* kWrappedFlag = "::quenlet::wrapped";
 constexpr const char* kBootScript = "/quenletvfs/boot.tcl";
 constexpr const char* kMainScript = "/quenletvfs/main.tcl";
 constexpr const char* kSplashScript = "/quenletvfs/splash.tcl";
+// A member that makes the program a command-line tool (see IsCommandLineTool).
+constexpr const char* kToolMarker = "/quenletvfs/quenlet-tool";
 
 // The mount stopped right after the member splash.tcl; a second call reads the rest.
 constexpr int kStoppedAfterSplash = 0xFFFFFF;
@@ -117,6 +119,16 @@ bool NoDisplayReachable(Tcl_Interp* interp) {
            Tcl_StringMatch(message, "couldn't connect to display*");
 }
 
+// A program whose archive holds the member quenlet-tool (in front of splash.tcl, when it has
+// one) is a command-line tool, quenlet-wrap among them: its arguments are all its own and it
+// needs no display, so Tk is not initialised. (Tk would otherwise take its options out of
+// ::argv, abbreviations included: "-h" asks Tk for its own help and stops the start, "-v x"
+// would be a visual.) Scripts can still bring Tk in with quenlet::loadTk.
+bool IsCommandLineTool() {
+    quenlet::ObjRef marker(Tcl_NewStringObj(kToolMarker, -1));
+    return Tcl_FSAccess(marker.get(), 0 /* exists */) == 0;
+}
+
 }  // namespace
 
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
@@ -141,8 +153,9 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
     // Tcl's registry package exists only on Windows; there it is initialised here.
 
-    const bool withTk = InitPackage(interp, "tk", Tk_Init);
-    if (!withTk && !NoDisplayReachable(interp)) return TCL_ERROR;
+    const bool tool = IsCommandLineTool();
+    const bool withTk = !tool && InitPackage(interp, "tk", Tk_Init);
+    if (!withTk && !tool && !NoDisplayReachable(interp)) return TCL_ERROR;
     if (withTk) {
         if (!InitPackage(interp, "tile", Tile_Init)) return TCL_ERROR;
         if (!InitPackage(interp, "tkpng", Tkpng_Init)) return TCL_ERROR;

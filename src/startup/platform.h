@@ -1,5 +1,7 @@
 // What the boot needs from the operating system: the process's arguments and the
-// fatal-error box. One implementation per platform.
+// fatal-error box; and what the runtime's commands ask of it: whether a channel is a
+// terminal. One implementation per platform (the terminal question lives in
+// terminal_<platform>.cpp, in the runtime package, which quenletsh has too).
 #pragma once
 
 #include <tcl.h>
@@ -21,5 +23,10 @@ int CreateConsole(Tcl_Interp* interp);
 // Shows "Fatal Error" with the text to the user and ends the process with status 1, with
 // no clean-up and no further scripts. Must work without the archive and without Tk.
 [[noreturn]] void FatalErrorBox(const char* text);
+
+// Whether the operating-system handle under a Tcl channel (what Tcl_GetChannelHandle gives:
+// a file descriptor on POSIX systems, a HANDLE on Windows) is an interactive terminal or
+// console, the kind of output a progress line can be redrawn on.
+bool IsTerminal(ClientData osHandle);
 
 }  // namespace quenlet::platform

@@ -13,6 +13,7 @@
 #include "common/tcl_ref.h"
 #include "startup/shared_extension.h"
 #include "startup/tk_shims.h"
+#include "startup/tool_commands.h"
 
 #ifdef QUENLET_WITH_STOWAGE
 #include "stowage/stowage.h"
@@ -133,12 +134,14 @@ struct CommandEntry {
     Tcl_ObjCmdProc* proc;
 };
 
-constexpr std::array<CommandEntry, 5> kCommands = {{
+constexpr std::array<CommandEntry, 7> kCommands = {{
     {"::quenlet::librarypath", LibraryPathCmd},
     {"::quenlet::loadTk", LoadTkCmd},
     {"::quenlet::loadItcl", LoadItclCmd},
     {"::quenlet::loadThread", LoadThreadCmd},
     {"::quenlet::loadStowage", LoadStowageCmd},
+    {"::quenlet::version", VersionCmd},
+    {"::quenlet::isTerminal", IsTerminalCmd},
 }};
 
 }  // namespace

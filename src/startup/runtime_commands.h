@@ -1,4 +1,5 @@
-// The runtime's own script commands: quenlet::librarypath and the four loaders.
+// The runtime's own script commands: quenlet::librarypath, the four loaders, and what
+// command-line tools ask of the runtime (quenlet::version, quenlet::isTerminal).
 #pragma once
 
 #include <tcl.h>
@@ -6,7 +7,8 @@
 namespace quenlet {
 
 // Creates quenlet::librarypath, quenlet::loadTk, quenlet::loadItcl, quenlet::loadThread and
-// quenlet::loadStowage, in that order (which also creates the namespace ::quenlet).
+// quenlet::loadStowage, then quenlet::version and quenlet::isTerminal, in that order (which
+// also creates the namespace ::quenlet).
 void RegisterRuntimeCommands(Tcl_Interp* interp);
 
 }  // namespace quenlet

@@ -106,6 +106,68 @@ proc rtfix::run {command {stdin ""} {environment {}}} {
     return [list $status [slurp $outFile] [slurp $errFile]]
 }
 
+# A Python script that runs the command line given after a file name with its standard output
+# and error on a pseudo-terminal (the pty module) and its standard input from /dev/null, writes
+# what the terminal got into the file, and exits with the program's status.
+proc rtfix::terminalRunner {} {
+    variable root
+    set runner [file join $root on-terminal.py]
+    if {![file exists $runner]} {
+        spit $runner {
+import os, pty, subprocess, sys
+master, slave = pty.openpty()
+child = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+os.close(slave)
+output = b""
+while True:
+    try:
+        chunk = os.read(master, 65536)
+    except OSError:  # EIO: the program has closed the terminal
+        break
+    if not chunk:
+        break
+    output += chunk
+with open(sys.argv[1], "wb") as screen:
+    screen.write(output)
+sys.exit(child.wait())
+}
+    }
+    return $runner
+}
+
+# Runs a program at a terminal (see rtfix::terminalRunner) within the time bound; returns
+# {status output}, the output as the terminal got it, carriage returns included.
+proc rtfix::runOnTerminal {command {environment {}}} {
+    variable root
+    set received [file join $root terminal[incr ::rtfix::count]]
+    lassign [run [list $::env(PYTHON) [terminalRunner] $received {*}$command] "" $environment] status
+    return [list $status [rawText $received]]
+}
+
+# A file's bytes as UTF-8 text, line ends untouched.
+proc rtfix::rawText {path} {
+    set f [open $path rb]
+    set bytes [read $f]
+    close $f
+    return [encoding convertfrom utf-8 $bytes]
+}
+
+# The lines a terminal shows after `text`: a carriage return takes the cursor back to the
+# start of the line, and what follows overwrites what stood there.
+proc rtfix::screen {text} {
+    set lines {}
+    # Line ends at the very end leave only the cursor on an empty line.
+    set text [string trimright $text \r\n]
+    foreach line [split [string map {\r\r\n \n \r\n \n} $text] \n] {
+        set shown ""
+        foreach part [split $line \r] {
+            set shown $part[string range $shown [string length $part] end]
+        }
+        lappend lines [string trimright $shown]
+    }
+    return $lines
+}
+
 # A file's text without its final line breaks, read in the system encoding as the
 # programs that wrote it did.
 proc rtfix::slurp {path} {

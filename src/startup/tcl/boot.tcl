@@ -1,7 +1,8 @@
 # boot.tcl: the last member of the runtime's core. It runs once Tcl, Tk, Tile and the PNG
-# format are up (or, with no display reachable, Tcl alone) and decides whether the archive
-# carries an application: a wrapped program has "main.tcl" (or "splash.tcl", in front of
-# whose directory entry the start-up pauses, so "main.tcl" may not be visible yet).
+# format are up (or, with no display reachable or in a command-line tool, Tcl alone) and
+# decides whether the archive carries an application: a wrapped program has "main.tcl" (or
+# "splash.tcl", in front of whose directory entry the start-up pauses, so "main.tcl" may not
+# be visible yet).
 
 namespace eval ::quenlet {
     variable root /quenletvfs

@@ -2,29 +2,44 @@
 # a copy of the runtime, the runtime's core members, the application's boot.tcl and
 # splash.tcl (when it has them) and the application's other files.
 #
-#   quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none? ?-level 1-9? ?-password TEXT?
+#   quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none? ?-level 1-9? ?-password TEXT? ?-v?
+#   quenlet-wrap -h|--help|--version
 #
 # This script is the application of build/quenlet-wrap, which copies its own runtime and
 # core (the host file up to ::quenlet::info(offset), and the records in
 # ::quenlet::info(headers)). Run by quenletsh, it takes the runtime to copy from
 # "-runtime FILE" instead. The output is written beside OUTPUT under a temporary name and
 # renamed only once complete, so a failure leaves nothing behind.
+#
+# What it prints: with -v, a line for the runtime, one per member and one at the end; else,
+# on a terminal, one progress line redrawn in place that ends as the closing line; else the
+# closing line alone.
 
 namespace eval ::wrap {
+    # Members the boot reads before splash.tcl and main.tcl: an application's own boot.tcl
+    # (it replaces the runtime's) and quenlet-tool (it makes the program a command-line tool).
+    # They stand in front of splash.tcl and are never encrypted.
+    variable bootMembers {boot.tcl quenlet-tool}
     variable usage "usage: quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none?\
-        ?-level 1-9? ?-password TEXT?"
-    # Option words and whether each takes a value, in the order the usage lists them.
-    variable optionWords {-o -splash -method -level -password -runtime}
+        ?-level 1-9? ?-password TEXT? ?-v?"
+    # Option words, in the order the help lists them, and what each is: one that takes a
+    # value, a flag, or a request that is answered instead of wrapping.
+    variable options {
+        -o value -splash value -method value -level value -password value -runtime value
+        -v flag -h help --help help --version version
+    }
 }
 
 proc ::wrap::fail {message} {
     return -code error -errorcode {QUENLET WRAP} $message
 }
 
+# The settings of a run, as a dictionary of the option words and "appdir"; "action" is
+# "wrap", or "help" or "version" when one of those was asked for (they end the parsing).
 proc ::wrap::parseArguments {words} {
     variable usage
-    variable optionWords
-    set settings [dict create -method zlib -level 9 -splash "" -password "" -runtime "" -o ""]
+    variable options
+    set settings [dict create action wrap -method zlib -level 9 -splash "" -password "" -runtime "" -o "" -v 0]
     set positional {}
     for {set i 0} {$i < [llength $words]} {incr i} {
         set word [lindex $words $i]
@@ -32,13 +47,23 @@ proc ::wrap::parseArguments {words} {
             lappend positional $word
             continue
         }
-        if {$word ni $optionWords} {
-            fail "bad option \"$word\": must be [join $optionWords {, }]\n$usage"
+        if {![dict exists $options $word]} {
+            fail "bad option \"$word\": must be [join [dict keys $options] {, }]\n$usage"
         }
-        if {$i + 1 >= [llength $words]} {
-            fail "no argument given for $word"
+        switch -exact -- [dict get $options $word] {
+            help - version {
+                return [dict create action [dict get $options $word]]
+            }
+            flag {
+                dict set settings $word 1
+            }
+            value {
+                if {$i + 1 >= [llength $words]} {
+                    fail "no argument given for $word"
+                }
+                dict set settings $word [lindex $words [incr i]]
+            }
         }
-        dict set settings $word [lindex $words [incr i]]
     }
     if {[llength $positional] != 1 || [dict get $settings -o] eq ""} {
         fail $usage
@@ -52,6 +77,46 @@ proc ::wrap::parseArguments {words} {
     }
     dict set settings appdir [lindex $positional 0]
     return $settings
+}
+
+proc ::wrap::helpText {} {
+    variable usage
+    return [string trim [string map [list @USAGE@ $usage] {
+@USAGE@
+       quenlet-wrap -h|--help|--version
+
+Makes one self-contained program from APPDIR, a directory that holds main.tcl: a copy of
+the runtime and its core, then APPDIR/boot.tcl and splash.tcl when there are ones, then
+the other files of APPDIR in their layout. At run time they lie under /quenletvfs, and
+the program starts splash.tcl (when there is one), then main.tcl. A file named
+quenlet-tool in APPDIR makes the program a command-line tool: it starts without Tk, and
+all of its arguments are left to main.tcl.
+
+  -o OUTPUT          the program to write. It is written beside OUTPUT under another
+                     name and renamed once complete: a failure leaves nothing behind.
+  -splash FILE       the splash script, instead of APPDIR/splash.tcl
+  -method zlib|none  how the application's files are stored (default zlib)
+  -level 1-9         the zlib compression level (default 9)
+  -password TEXT     encrypts the application's files with RC4 keyed with TEXT, all
+                     but those the start-up reads (boot.tcl, quenlet-tool, splash.tcl
+                     and main.tcl); main.tcl calls "balevfs::setPassword TEXT" before
+                     it reads the others.
+                     This keeps casual eyes and naive scanners out, nothing more: the
+                     program must carry the password to read its own files, so anyone
+                     who has the program can read them too. It protects no secret.
+  -runtime FILE      copies the runtime and its core from FILE, not from this program
+  -v                 lists every member as it is written
+  -h, --help         prints this help and exits
+  --version          prints the versions of Quenlet, Tcl and Tk and exits
+
+On a terminal, one line shows the files and bytes written so far out of the total;
+otherwise one line at the end says what was written. An error is reported on standard
+error with exit status 1.}]]
+}
+
+proc ::wrap::versionText {} {
+    set versions [quenlet::version]
+    return "quenlet-wrap (Quenlet) [dict get $versions Quenlet]\nTcl [dict get $versions Tcl], Tk [dict get $versions Tk]"
 }
 
 # Everything below $dir but directories, as pairs of path and member name, sorted; links to
@@ -70,6 +135,7 @@ proc ::wrap::treeFiles {dir} {
 # Everything the archive gets, checked before a byte is written: a list of pairs of path
 # and member name, splash.tcl first when there is one.
 proc ::wrap::collectMembers {settings} {
+    variable bootMembers
     set appdir [dict get $settings appdir]
     if {![file isdirectory $appdir]} {
         fail "\"$appdir\" is not a directory"
@@ -80,11 +146,12 @@ proc ::wrap::collectMembers {settings} {
     set splash [dict get $settings -splash]
     set files [treeFiles $appdir]
     set members {}
-    # An application's own boot.tcl replaces the runtime's; like everything the boot
-    # needs, it has to stand in front of splash.tcl.
+    # Like everything the boot needs, its members stand in front of splash.tcl.
     set names [dict create {*}[lreverse $files]]
-    if {[dict exists $names boot.tcl]} {
-        lappend members [dict get $names boot.tcl] boot.tcl
+    foreach name $bootMembers {
+        if {[dict exists $names $name]} {
+            lappend members [dict get $names $name] $name
+        }
     }
     if {$splash eq "" && [dict exists $names splash.tcl]} {
         set splash [dict get $names splash.tcl]
@@ -96,7 +163,7 @@ proc ::wrap::collectMembers {settings} {
         lappend members $splash splash.tcl
     }
     foreach {path name} $files {
-        if {$name in {boot.tcl splash.tcl}} continue
+        if {$name in $bootMembers || $name eq "splash.tcl"} continue
         if {![file isfile $path]} {
             fail "\"$path\" is not a regular file"
         }
@@ -151,32 +218,156 @@ proc ::wrap::runtimeCore {settings} {
     return [list $runtime $::wrap::core(offset) $::wrap::core(headers)]
 }
 
+# --- what a run prints ----------------------------------------------------------------------
+
+namespace eval ::wrap::report {
+    # "members" (-v: a line per member), "progress" (a terminal: one line redrawn in place) or
+    # "summary" (the closing line alone).
+    variable mode summary
+    # The text on the progress line now, and when it was drawn (milliseconds).
+    variable shown ""
+    variable drawnAt 0
+    # Least time between two redraws of the progress line.
+    variable interval 100
+}
+
+# Chooses the mode; on a terminal, draws the progress line at nothing done out of `total`
+# (a pair of files and bytes).
+proc ::wrap::report::start {verbose total} {
+    variable mode
+    variable drawnAt
+    if {$verbose} {
+        set mode members
+    } elseif {[quenlet::isTerminal stdout]} {
+        set mode progress
+        progress {0 0} $total
+        set drawnAt [clock milliseconds]
+    } else {
+        set mode summary
+    }
+}
+
+proc ::wrap::report::runtime {text} {
+    variable mode
+    if {$mode eq "members"} {
+        puts $text
+    }
+}
+
+# One member written; `done` and `total` are pairs of files and bytes. The progress line is
+# redrawn for the last member, and before it at most every `interval` ms.
+proc ::wrap::report::member {text done total} {
+    variable mode
+    variable drawnAt
+    variable interval
+    switch -exact -- $mode {
+        members { puts $text }
+        progress {
+            set now [clock milliseconds]
+            if {$done eq $total || $now - $drawnAt >= $interval} {
+                progress $done $total
+                set drawnAt $now
+            }
+        }
+    }
+}
+
+proc ::wrap::report::progress {done total} {
+    lassign $done files bytes
+    lassign $total totalFiles totalBytes
+    draw "quenlet-wrap: $files of $totalFiles files, [sizeText $bytes] of [sizeText $totalBytes]"
+}
+
+# The closing line: on a terminal it takes the place of the progress line.
+proc ::wrap::report::closing {text} {
+    variable mode
+    variable shown
+    if {$mode eq "progress"} {
+        draw $text
+        set shown ""
+        puts ""
+    } else {
+        puts $text
+    }
+}
+
+# Ends a progress line that is showing, so that an error message starts a line of its own.
+proc ::wrap::report::interrupted {} {
+    variable shown
+    if {$shown ne ""} {
+        set shown ""
+        puts ""
+        flush stdout
+    }
+}
+
+# Redraws the terminal line: back to its start, the new text, blanks over what is left of
+# the old one.
+proc ::wrap::report::draw {text} {
+    variable shown
+    set blanks [expr {max(0, [string length $shown] - [string length $text])}]
+    puts -nonewline "\r$text[string repeat " " $blanks]"
+    flush stdout
+    set shown $text
+}
+
+proc ::wrap::report::sizeText {bytes} {
+    foreach {unit scale} {GB 1e9 MB 1e6 kB 1e3} {
+        if {$bytes >= $scale} {
+            return [format "%.1f %s" [expr {$bytes / $scale}] $unit]
+        }
+    }
+    return "$bytes bytes"
+}
+
+# --- the run ---------------------------------------------------------------------------------
+
 proc ::wrap::run {words} {
+    variable bootMembers
+    set settings [parseArguments $words]
+    switch -exact -- [dict get $settings action] {
+        help {
+            puts [helpText]
+            return
+        }
+        version {
+            puts [versionText]
+            return
+        }
+    }
     quenlet::loadStowage
     package require stowage::balefile
 
-    set settings [parseArguments $words]
     set output [checkOutput $settings]
     set members [collectMembers $settings]
     lassign [runtimeCore $settings] host offset headers
+    set totalBytes 0
+    foreach {path name} $members {
+        incr totalBytes [file size $path]
+    }
+    set total [list [expr {[llength $members] / 2}] $totalBytes]
+    report::start [dict get $settings -v] $total
 
     set partial [file join [file dirname $output] .[file tail $output].partial[pid]]
     set chan [open $partial {WRONLY CREAT TRUNC BINARY}]
     try {
         set memberOptions [list -method [dict get $settings -method] -level [dict get $settings -level]]
         set handle [stowage::balefile::startFromCore $chan $host $offset $headers {*}$memberOptions]
-        puts "quenlet-wrap: runtime and [expr {[string length $headers] / 256}] core members from $host"
+        report::runtime "quenlet-wrap: runtime and [expr {[string length $headers] / 256}] core members from $host"
         set password [dict get $settings -password]
-        set total 0
+        set files 0
+        set bytes 0
         foreach {path name} $members {
             set options {}
             # The start-up scripts stay readable: main.tcl sets the password for the rest.
-            if {$password ne "" && $name ni {boot.tcl main.tcl splash.tcl}} {
+            if {$password ne "" && $name ni [list {*}$bootMembers main.tcl splash.tcl]} {
                 lappend options -password $password
             }
+            set size [file size $path]
             set stored [stowage::balefile::add $handle $path -name $name {*}$options]
-            incr total $stored
-            puts "  $name ([file size $path] bytes, $stored stored)"
+            incr files
+            incr bytes $size
+            report::member "  $name ($size bytes, $stored stored)" [list $files $bytes] $total
         }
         stowage::balefile::finish $handle
         close $chan
@@ -185,15 +376,17 @@ proc ::wrap::run {words} {
     } on error {message info} {
         catch {close $chan}
         file delete -force $partial
-        return -options $info $message
+        # Errors of the channel name it as Tcl knows it ("file5"); the user knows the output.
+        return -options $info [string map [list "\"$chan\"" "\"$output\""] $message]
     }
-    puts "quenlet-wrap: wrote $output ([file size $output] bytes, [expr {[llength $members] / 2}] application members)"
+    report::closing "quenlet-wrap: wrote $output ([file size $output] bytes, [lindex $total 0] application members)"
 }
 
 if {[info commands ::tk] ne ""} {
     wm withdraw .
 }
 if {[catch {::wrap::run $::argv} message]} {
+    ::wrap::report::interrupted
     puts stderr "quenlet-wrap: $message"
     if {[info exists ::env(QUENLET_WRAP_TRACE)]} { puts stderr $::errorInfo }
     exit 1
