@@ -64,10 +64,7 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
         if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj("bad central file record", -1));
         return nullptr;
     }
-    VfsMemberParams params;
-    params.namePrefix = "zvfs";
-    params.entryAddress = &entry;
-    params.channelNumber = Tables().NextChannelNumber();
+    VfsMemberParams params = VfsMemberParamsFor(kZipFormat, entry);
     params.method = data->method == 0 ? VfsMethod::Stored : VfsMethod::Deflate;
     params.storedSize = static_cast<Tcl_WideInt>(data->compressedSize);
     params.uncompressedSize = static_cast<Tcl_WideInt>(data->uncompressedSize);
@@ -78,7 +75,7 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
 }  // namespace
 
 constinit const VfsFormat kZipFormat = {"zvfs",       "zip",      Tables, kAttributeNames,
-                                        GetAttribute, OpenMember, nullptr};
+                                        GetAttribute, OpenMember, nullptr, true};
 
 const Tcl_Filesystem* Filesystem() {
     return VfsFilesystem<kZipFormat>::Record();
