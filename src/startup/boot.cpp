@@ -8,14 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "balevfs/balevfs.h"
 #include "common/tcl_ref.h"
 #include "startup/platform.h"
 #include "startup/quenlet_init.h"
 #include "startup/tk_shims.h"
-
-#ifdef QUENLET_WITH_BALEVFS
-#include "balevfs/balevfs.h"
-#endif
 
 namespace {
 
@@ -86,13 +83,7 @@ void ConfineLibrariesToArchive() {
 }
 
 int MountOwnArchive(Tcl_Interp* interp, Tcl_Obj* infoArray) {
-#ifdef QUENLET_WITH_BALEVFS
     return Balevfs_Mount(interp, Tcl_GetNameOfExecutable(), kMountPoint, infoArray);
-#else
-    (void)infoArray;
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("this runtime was built without the bale archive reader", -1));
-    return TCL_ERROR;
-#endif
 }
 
 // Wrapped means: the flag exists, holds an integer, and that integer is not 0.
@@ -151,7 +142,6 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     }
     ConfineLibrariesToArchive();
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
-    // Tcl's registry package exists only on Windows; there it is initialised here.
 
     const bool tool = IsCommandLineTool();
     const bool withTk = !tool && InitPackage(interp, "tk", Tk_Init);

@@ -14,10 +14,7 @@
 #include "startup/shared_extension.h"
 #include "startup/tk_shims.h"
 #include "startup/tool_commands.h"
-
-#ifdef QUENLET_WITH_STOWAGE
 #include "stowage/stowage.h"
-#endif
 
 #ifndef QUENLET_SYSTEM_ITCL_LIBRARY
 #define QUENLET_SYSTEM_ITCL_LIBRARY ""
@@ -76,13 +73,6 @@ int RunSteps(Tcl_Interp* interp, std::span<const InitStep> steps) {
     return TCL_OK;
 }
 
-#ifndef QUENLET_WITH_STOWAGE
-extern "C" int StowageMissing(Tcl_Interp* interp) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("the stowage package is not built into this runtime", -1));
-    return TCL_ERROR;
-}
-#endif
-
 int LibraryPathCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 2) {
         Tcl_SetObjResult(interp, TclGetLibraryPath());
@@ -121,12 +111,8 @@ int LoadThreadCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
 }
 
 int LoadStowageCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
-#ifdef QUENLET_WITH_STOWAGE
     static constexpr std::array<InitStep, 1> steps = {{{"stowage", Stowage_Init, {}, nullptr}}};
     return RunSteps(interp, steps);
-#else
-    return StowageMissing(interp);
-#endif
 }
 
 struct CommandEntry {

@@ -4,10 +4,6 @@
 # "splash.tcl", in front of whose directory entry the start-up pauses, so "main.tcl" may not
 # be visible yet).
 
-namespace eval ::quenlet {
-    variable root /quenletvfs
-}
-
 # The core's packages (lib/itcl, lib/thread, lib/tile, lib/stowage) are found through
 # lib, which init.tcl has put on auto_path; make sure it comes first. (The runtime keeps
 # the machine's own package directories off auto_path altogether.)
