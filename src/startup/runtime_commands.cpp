@@ -11,28 +11,21 @@
 #include <string>
 
 #include "common/tcl_ref.h"
+#include "startup/extension_paths.h"
 #include "startup/shared_extension.h"
 #include "startup/tk_shims.h"
 #include "startup/tool_commands.h"
 #include "stowage/stowage.h"
 
-#ifndef QUENLET_SYSTEM_ITCL_LIBRARY
-#define QUENLET_SYSTEM_ITCL_LIBRARY ""
-#endif
-#ifndef QUENLET_SYSTEM_THREAD_LIBRARY
-#define QUENLET_SYSTEM_THREAD_LIBRARY ""
-#endif
-
 namespace quenlet {
 
 namespace {
 
-// Where the shared libraries of Itcl and Thread are looked for: first inside the
-// runtime's own archive, then where the build machine's system had them (for quenletsh
-// and an unwrapped development build).
-constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/libitcl3.4.so",
-                                                       QUENLET_SYSTEM_ITCL_LIBRARY};
-constexpr std::array<const char*, 2> kThreadLibraries = {"/quenletvfs/lib/thread/libthread2.8.8.so",
+// Where the shared libraries of Itcl and Thread are looked for: first inside the runtime's
+// own archive, then where the build machine's system had them (for quenletsh and an
+// unwrapped development build). The build names both places.
+constexpr std::array<const char*, 2> kItclLibraries = {QUENLET_ARCHIVE_ITCL_LIBRARY, QUENLET_SYSTEM_ITCL_LIBRARY};
+constexpr std::array<const char*, 2> kThreadLibraries = {QUENLET_ARCHIVE_THREAD_LIBRARY,
                                                          QUENLET_SYSTEM_THREAD_LIBRARY};
 
 // One step of a loader: the routine, or where to load it from, and its static package name.
