@@ -1,4 +1,25 @@
 // Quenlet_AppInit and Quenlet_Panic.
+//
+// Stopping after the splash. A program's splash screen should show before the cost of
+// reading a large archive's directory is paid, so the start-up reads the directory in two
+// passes. The protocol spans three places, and is described here only:
+//
+//  1. The writer (src/startup/wrap/main.tcl) orders the members: the runtime's core (Tcl, Tk,
+//     Tile, Itcl, Thread, the writer scripts, the runtime's boot.tcl), then the application's
+//     boot.tcl and quenlet-tool, then splash.tcl, then everything else. Whatever the boot
+//     reads before the splash (the libraries, boot.tcl, quenlet-tool) must stand in front of
+//     splash.tcl, and stays unencrypted with it.
+//  2. The reader (Balevfs_Mount, src/balevfs/mount.cpp) walks the member records in order and,
+//     right after the record of a member named "splash.tcl", stops and returns
+//     BALEVFS_SPLASH_STOP (16777215) instead of TCL_OK, remembering where it stopped. The
+//     members behind it are not visible yet; a second Balevfs_Mount with the same archive and
+//     mount point reads them.
+//  3. The boot (Quenlet_AppInit, below) mounts the archive, initialises Tcl and Tk and runs
+//     boot.tcl, all from the members in front of splash.tcl. boot.tcl counts a program as
+//     wrapped when "main.tcl" or "splash.tcl" is visible (main.tcl may lie behind the stop).
+//     For a wrapped program whose first mount stopped, the boot runs splash.tcl and then
+//     completes the mount; the results of both are ignored. A program that is not wrapped
+//     keeps the members behind splash.tcl invisible.
 #include "startup/boot.h"
 
 #include <tclInt.h>
@@ -24,9 +45,6 @@ constexpr const char* kMainScript = "/quenletvfs/main.tcl";
 constexpr const char* kSplashScript = "/quenletvfs/splash.tcl";
 // A member that makes the program a command-line tool (see IsCommandLineTool).
 constexpr const char* kToolMarker = "/quenletvfs/quenlet-tool";
-
-// The mount stopped right after the member splash.tcl; a second call reads the rest.
-constexpr int kStoppedAfterSplash = 0xFFFFFF;
 
 struct LibraryVariable {
     const char* name;
@@ -156,9 +174,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     Tcl_EvalFile(interp, kBootScript);
     Tcl_ResetResult(interp);
 
+    // The second half of stopping after the splash (see the top of this file).
     if (IsWrapped(interp)) {
         Tcl_SetStartupScript(Tcl_NewStringObj(kMainScript, -1), nullptr);
-        if (mounted == kStoppedAfterSplash) {
+        if (mounted == BALEVFS_SPLASH_STOP) {
             quenlet::ObjRef splash(Tcl_NewStringObj(kSplashScript, -1));
             Tcl_FSEvalFile(interp, splash.get());
             MountOwnArchive(interp, nullptr);
