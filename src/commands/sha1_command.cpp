@@ -252,6 +252,9 @@ int Sha1ObjCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
 }  // namespace
 
 extern "C" int Sha1Command_Register(Tcl_Interp* interp) {
-    Tcl_CreateObjCommand(interp, "sha1", Sha1ObjCmd, nullptr, nullptr);
+    if (Tcl_CreateObjCommand(interp, "sha1", Sha1ObjCmd, nullptr, nullptr) == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("cannot create the command \"sha1\"", -1));
+        return TCL_ERROR;
+    }
     return TCL_OK;
 }

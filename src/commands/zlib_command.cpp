@@ -205,21 +205,24 @@ void KeepCoreCommand(Tcl_Interp* interp) {
 
 // The built-in command provides its own version of the package; the command
 // that answers to "zlib" is now this one, so its version replaces that one.
-void ProvidePackage(Tcl_Interp* interp) {
+int ProvidePackage(Tcl_Interp* interp) {
     const char* present = Tcl_PkgPresent(interp, "zlib", nullptr, 0);
     if (present && std::strcmp(present, "1.0") != 0) {
-        Tcl_EvalEx(interp, "package forget zlib", -1, TCL_EVAL_GLOBAL);
+        if (Tcl_EvalEx(interp, "package forget zlib", -1, TCL_EVAL_GLOBAL) != TCL_OK) return TCL_ERROR;
     }
     Tcl_ResetResult(interp);
-    Tcl_PkgProvide(interp, "zlib", "1.0");
+    if (Tcl_PkgProvide(interp, "zlib", "1.0") != TCL_OK) return TCL_ERROR;
     Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 }  // namespace
 
 extern "C" int ZlibCommand_Register(Tcl_Interp* interp) {
     KeepCoreCommand(interp);
-    Tcl_CreateObjCommand(interp, "zlib", ZlibObjCmd, nullptr, nullptr);
-    ProvidePackage(interp);
-    return TCL_OK;
+    if (Tcl_CreateObjCommand(interp, "zlib", ZlibObjCmd, nullptr, nullptr) == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("cannot create the command \"zlib\"", -1));
+        return TCL_ERROR;
+    }
+    return ProvidePackage(interp);
 }

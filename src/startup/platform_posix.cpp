@@ -45,7 +45,7 @@ Tcl_Obj* ProcessArgumentList() {
 // On X11 the console is a convenience nobody sees unless a script shows it, and making it
 // costs a second interpreter with Tcl and Tk of its own: it is made when first used.
 int CreateConsole(Tcl_Interp* interp) {
-    return InstallConsoleOnDemand(interp);
+    return ConsoleOnDemand_Register(interp);
 }
 
 void FatalErrorBox(const char* text) {

@@ -13,9 +13,9 @@
 extern "C" int Quenlet_Init(Tcl_Interp* interp) {
     if (Balevfs_Init(interp) != TCL_OK) return TCL_ERROR;
     Tcl_StaticPackage(interp, "quenlet", Quenlet_Init, nullptr);
-    quenlet::RegisterRuntimeCommands(interp);
+    if (RuntimeCommands_Register(interp) != TCL_OK) return TCL_ERROR;
     if (WindowsCommands_Register(interp) != TCL_OK) return TCL_ERROR;
-    quenlet::RegisterTclxSystem(interp);
+    if (TclxSystem_Register(interp) != TCL_OK) return TCL_ERROR;
     if (ZlibCommand_Register(interp) != TCL_OK) return TCL_ERROR;
     if (Zvfs_PackageInit(interp) != TCL_OK) return TCL_ERROR;
     return TCL_OK;

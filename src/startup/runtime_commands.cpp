@@ -125,10 +125,14 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
 
 }  // namespace
 
-void RegisterRuntimeCommands(Tcl_Interp* interp) {
-    for (const CommandEntry& command : kCommands) {
-        Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr);
-    }
-}
-
 }  // namespace quenlet
+
+extern "C" int RuntimeCommands_Register(Tcl_Interp* interp) {
+    for (const quenlet::CommandEntry& command : quenlet::kCommands) {
+        if (Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr) == nullptr) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot create the command \"%s\"", command.name));
+            return TCL_ERROR;
+        }
+    }
+    return TCL_OK;
+}
