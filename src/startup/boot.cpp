@@ -35,6 +35,8 @@
 #include "startup/quenlet_init.h"
 #include "startup/tk_shims.h"
 
+namespace quenlet::startup {
+
 namespace {
 
 constexpr const char* kMountPoint = "/quenletvfs";
@@ -97,7 +99,7 @@ void ConfineLibrariesToArchive() {
 }
 
 [[noreturn]] void FatalFromInterp(Tcl_Interp* interp) {
-    quenlet::platform::FatalErrorBox(Tcl_GetStringResult(interp));
+    platform::FatalErrorBox(Tcl_GetStringResult(interp));
 }
 
 int MountOwnArchive(Tcl_Interp* interp, Tcl_Obj* infoArray) {
@@ -134,14 +136,17 @@ bool NoDisplayReachable(Tcl_Interp* interp) {
 // ::argv, abbreviations included: "-h" asks Tk for its own help and stops the start, "-v x"
 // would be a visual.) Scripts can still bring Tk in with quenlet::loadTk.
 bool IsCommandLineTool() {
-    quenlet::ObjRef marker(Tcl_NewStringObj(kToolMarker, -1));
+    ObjRef marker(Tcl_NewStringObj(kToolMarker, -1));
     return Tcl_FSAccess(marker.get(), 0 /* exists */) == 0;
 }
 
 }  // namespace
 
+}  // namespace quenlet::startup
+
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
-    if (Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(),
+    using namespace quenlet::startup;
+    if (Tcl_SetVar2Ex(interp, "argv", nullptr, platform::ProcessArgumentList(),
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         FatalFromInterp(interp);
     }
@@ -185,7 +190,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
         }
     }
 
-    if (withTk && quenlet::platform::CreateConsole(interp) != TCL_OK) FatalFromInterp(interp);
+    if (withTk && platform::CreateConsole(interp) != TCL_OK) FatalFromInterp(interp);
     return TCL_OK;
 }
 
@@ -195,5 +200,5 @@ extern "C" void Quenlet_Panic(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    quenlet::platform::FatalErrorBox(text);
+    quenlet::startup::platform::FatalErrorBox(text);
 }

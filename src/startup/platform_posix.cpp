@@ -12,7 +12,7 @@
 #include "startup/fatal_box_x11.h"
 #include "startup/platform.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -55,4 +55,4 @@ void FatalErrorBox(const char* text) {
     std::_Exit(1);
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -17,7 +17,7 @@
 #include "startup/tool_commands.h"
 #include "stowage/stowage.h"
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -125,10 +125,10 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
 
 }  // namespace
 
-}  // namespace quenlet
+}  // namespace quenlet::startup
 
 extern "C" int RuntimeCommands_Register(Tcl_Interp* interp) {
-    for (const quenlet::CommandEntry& command : quenlet::kCommands) {
+    for (const quenlet::startup::CommandEntry& command : quenlet::startup::kCommands) {
         if (Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr) == nullptr) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot create the command \"%s\"", command.name));
             return TCL_ERROR;

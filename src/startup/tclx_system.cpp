@@ -9,7 +9,7 @@
 // TclX's platform layer (libtclx), compiled against Tcl's stub table.
 extern "C" int TclXOSsystem(Tcl_Interp* interp, const char* command, int* exitCode);
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -49,10 +49,10 @@ int CreateCommand(Tcl_Interp* interp, const char* name) {
 
 }  // namespace
 
-}  // namespace quenlet
+}  // namespace quenlet::startup
 
 extern "C" int TclxSystem_Register(Tcl_Interp* interp) {
-    using namespace quenlet;
+    using namespace quenlet::startup;
     // An unqualified lookup finds the command in the current namespace or the global one.
     if (!CommandExists(interp, "system") && CreateCommand(interp, "system") != TCL_OK) return TCL_ERROR;
     return CreateCommand(interp, "tclx_system");

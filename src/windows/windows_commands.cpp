@@ -5,6 +5,8 @@
 
 #include "windows/commands.h"
 
+namespace quenlet::windows {
+
 namespace {
 
 // Runs a command procedure so that no C++ exception (out of memory, in practice)
@@ -30,16 +32,19 @@ struct CommandEntry {
 // In their order of creation. A shortcut is a file written wherever the script says: safe
 // interpreters, which must not write files, do not get that command.
 constexpr std::array<CommandEntry, 5> kCommands = {{
-    {"quenlet::Windows::dll", Guarded<quenlet::windows::DllCmd>, true},
-    {"quenlet::Windows::guid", Guarded<quenlet::windows::GuidCmd>, true},
-    {"quenlet::Windows::drive", Guarded<quenlet::windows::DriveCmd>, true},
-    {"quenlet::Windows::getFolder", Guarded<quenlet::windows::GetFolderCmd>, true},
-    {"quenlet::Windows::createShortcut", Guarded<quenlet::windows::CreateShortcutCmd>, false},
+    {"quenlet::Windows::dll", Guarded<DllCmd>, true},
+    {"quenlet::Windows::guid", Guarded<GuidCmd>, true},
+    {"quenlet::Windows::drive", Guarded<DriveCmd>, true},
+    {"quenlet::Windows::getFolder", Guarded<GetFolderCmd>, true},
+    {"quenlet::Windows::createShortcut", Guarded<CreateShortcutCmd>, false},
 }};
 
 }  // namespace
 
+}  // namespace quenlet::windows
+
 extern "C" int WindowsCommands_Register(Tcl_Interp* interp) {
+    using namespace quenlet::windows;
     const bool safe = Tcl_IsSafe(interp) != 0;
     for (const CommandEntry& command : kCommands) {
         if (safe && !command.inSafe) continue;
