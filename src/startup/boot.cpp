@@ -90,12 +90,17 @@ proc ::tclInit {} {
 }
 )tcl";
 
-void ConfineLibrariesToArchive() {
+int ConfineLibrariesToArchive(Tcl_Interp* interp) {
     TclSetLibraryPath(Tcl_NewStringObj(kTclLibrary, -1));
-    Tcl_SetEncodingSearchPath(Tcl_NewStringObj(kTclEncodings, -1));
+    ObjRef encodings(Tcl_NewStringObj(kTclEncodings, -1));
+    if (Tcl_SetEncodingSearchPath(encodings.get()) != TCL_OK) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot look for encodings in \"%s\"", kTclEncodings));
+        return TCL_ERROR;
+    }
     // The system encoding was looked up before the archive was mounted; look it up again there.
     TclpSetInitialEncodings();
     TclSetPreInitScript(kConfineLibraries);
+    return TCL_OK;
 }
 
 [[noreturn]] void FatalFromInterp(Tcl_Interp* interp) {
@@ -163,7 +168,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
             FatalFromInterp(interp);
         }
     }
-    ConfineLibrariesToArchive();
+    if (ConfineLibrariesToArchive(interp) != TCL_OK) FatalFromInterp(interp);
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
 
     const bool tool = IsCommandLineTool();
