@@ -189,8 +189,6 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
             return TCL_ERROR;
         }
         mount = new BaleMount;
-        mount->version[0] = end->version[0];
-        mount->version[1] = end->version[1];
         mount->directoryLayout = end->directoryLayout;
         mount->archivePath = archiveKey;
         mount->mountPoint = pointKey;

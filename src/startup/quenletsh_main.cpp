@@ -6,7 +6,7 @@
 
 namespace {
 
-int ShellAppInit(Tcl_Interp* interp) {
+int Quenletsh_AppInit(Tcl_Interp* interp) {
     if (Tcl_Init(interp) != TCL_OK) return TCL_ERROR;
     if (Quenlet_Init(interp) != TCL_OK) return TCL_ERROR;
     return TCL_OK;
@@ -15,6 +15,6 @@ int ShellAppInit(Tcl_Interp* interp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Tcl_Main(argc, argv, ShellAppInit);
+    Tcl_Main(argc, argv, Quenletsh_AppInit);
     return 0;
 }
