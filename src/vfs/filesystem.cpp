@@ -324,10 +324,9 @@ int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* inte
 
 int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path) {
     bool isDirectory = false;
-    const bool found =
-        WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { isDirectory = entry.isDirectory; });
+    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { isDirectory = entry.isDirectory; });
     if (isDirectory) return 0;
-    Tcl_SetErrno(found ? ENOTDIR : ENOENT);
+    Tcl_SetErrno(ENOENT);
     return -1;
 }
 
