@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <zlib.h>
@@ -88,6 +89,7 @@ public:
 
     int Close(Tcl_Interp* interp) {
         StopTimer();
+        if (interp) DropPendingFailure(interp);
         if (!host_) return 0;
         // Tcl takes the member channel out of its thread's list before closing it; the
         // host channel went out with it and is closed from the current thread's list.
@@ -202,6 +204,24 @@ private:
         auto* self = static_cast<MemberStream*>(data);
         self->host_.release();
         self->exitHandler_ = false;
+    }
+
+    // A failure that no command took up (fcopy and source report only the code) reaches
+    // the interpreter when the channel closes, where it would fail the close and wait for
+    // the next channel error of any channel. The read that met it has failed already:
+    // it is dropped, so the close succeeds as for a file.
+    void DropPendingFailure(Tcl_Interp* interp) {
+        Tcl_Obj* pending = nullptr;
+        Tcl_GetChannelErrorInterp(interp, &pending);  // takes it out, with its reference
+        if (!pending) return;
+        Tcl_Obj* message = nullptr;
+        int count = 0;
+        const std::string ours = chan_ ? std::string("error reading \"") + Tcl_GetChannelName(chan_) + "\": " : "";
+        const bool isOurs = !ours.empty() && Tcl_ListObjLength(nullptr, pending, &count) == TCL_OK && count > 0 &&
+                            Tcl_ListObjIndex(nullptr, pending, count - 1, &message) == TCL_OK &&
+                            std::string_view(Tcl_GetString(message)).starts_with(ours);
+        if (!isOurs) Tcl_SetChannelErrorInterp(interp, pending);
+        Tcl_DecrRefCount(pending);
     }
 
     static void Fire(ClientData data) {
