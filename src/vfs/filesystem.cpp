@@ -203,6 +203,7 @@ void FreeInternalRep(ClientData entry) {
 }
 
 Tcl_Obj* InternalToNormalized(ClientData entry) {
+    if (!entry) return nullptr;  // a missing name holds no entry
     const std::string path = VfsTables::FullPath(static_cast<VfsEntry*>(entry));
     return Tcl_NewStringObj(path.data(), static_cast<int>(path.size()));
 }
