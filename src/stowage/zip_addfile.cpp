@@ -14,6 +14,7 @@
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
 #include "stowage/dos_time.h"
+#include "stowage/fail.h"
 #include "stowage/info_array.h"
 #include "stowage/zip_header.h"
 
@@ -38,11 +39,6 @@ struct ZipMember {
     ZipMemberFields fields;
     std::uint32_t crc = 0;
 };
-
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
-}
 
 int TooLarge(Tcl_Interp* interp, const ZipMember& m, const char* what, Tcl_WideInt value, Tcl_WideInt limit) {
     Tcl_SetObjResult(interp,
@@ -70,7 +66,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
         return TCL_ERROR;
     }
     if (r.level && (*r.level < 1 || *r.level > 9))
-        return Fail(interp, "invalid level: must be between 1 and 9");
+        return StowageFail(interp, "invalid level: must be between 1 and 9");
     if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
 
     int nameLength = 0;
