@@ -74,4 +74,31 @@ TEST(ZipHeaders, TimeAndDateShareOneFourByteWord) {
     EXPECT_EQ(Get(central, 12, 4), 0x59216543u);
 }
 
+TEST(ZipHeaders, StoredDirectoryEntry) {
+    ZipMemberFields f = Sample();
+    f.versionNeeded = kZipVersionStored;
+    f.method = kZipMethodStored;
+    f.externalAttributes = kZipAttributeDirectory;
+    const ZipLocalHeader local = BuildZipLocalHeader(f);
+    const ZipCentralHeader central = BuildZipCentralHeader(f);
+    EXPECT_EQ(Get(local, 4, 2), 10u);
+    EXPECT_EQ(Get(local, 8, 2), 0u);
+    EXPECT_EQ(Get(central, 6, 2), 10u);
+    EXPECT_EQ(Get(central, 10, 2), 0u);
+    EXPECT_EQ(Get(central, 38, 4), 0x10u);
+    EXPECT_EQ(Get(central, 42, 4), 0x11223344u);
+}
+
+TEST(ZipHeaders, EndRecordFields) {
+    const ZipEndRecord r = BuildZipEndRecord(0x1234, 0xA1B2C3D4, 0x01020304, 0x0506);
+    struct Field {
+        std::size_t offset, size;
+        std::uint32_t value;
+    } fields[] = {
+        {0, 4, 0x06054b50}, {4, 2, 0},           {6, 2, 0},           {8, 2, 0x1234},
+        {10, 2, 0x1234},    {12, 4, 0xA1B2C3D4}, {16, 4, 0x01020304}, {20, 2, 0x0506},
+    };
+    for (const Field& f : fields) EXPECT_EQ(Get(r, f.offset, f.size), f.value) << "offset " << f.offset;
+}
+
 }  // namespace
