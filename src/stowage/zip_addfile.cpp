@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/zip/records.h"
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
@@ -16,7 +17,6 @@
 #include "stowage/dos_time.h"
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
-#include "stowage/zip_header.h"
 
 namespace quenlet {
 
@@ -25,9 +25,9 @@ namespace {
 constexpr int kZipBufferSize = 65536;
 // 0xFFFFFFFF in a size or offset field tells readers to look for ZIP64 records,
 // which this writer does not make; the largest usable value is one less.
-constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(kZipMax32) - 1;
-constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(kZipMax16);
-constexpr int kMostMembers = static_cast<int>(kZipMax16);
+constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(zip::kMax32) - 1;
+constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(zip::kMax16);
+constexpr int kMostMembers = static_cast<int>(zip::kMax16);
 
 struct ZipMember {
     StowageAddfileRequest request;
@@ -36,7 +36,7 @@ struct ZipMember {
     StowageInput input;
     StowageBlock in;
     StowageBlock out;
-    ZipMemberFields fields;
+    zip::MemberFields fields;
     std::uint32_t crc = 0;
 };
 
@@ -111,7 +111,7 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
 // archive opened for appending gets the header where it belongs, not at its end.
 int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
     Tcl_Channel chan = m.archive.channel();
-    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
     const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
     if (StowageWriteArchiveAt(chan, m.archive.startPosition(), bytes, local.size()) < local.size()) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
@@ -122,7 +122,7 @@ int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
 }
 
 int RecordCentralHeader(Tcl_Interp* interp, ZipMember& m) {
-    const ZipCentralHeader central = BuildZipCentralHeader(m.fields);
+    const zip::CentralHeaderBytes central = zip::BuildCentralHeader(m.fields);
     std::vector<unsigned char> entry(central.size() + m.name.size());
     std::memcpy(entry.data(), central.data(), central.size());
     std::memcpy(entry.data() + central.size(), m.name.data(), m.name.size());
@@ -138,7 +138,7 @@ int WriteMember(Tcl_Interp* interp, ZipMember& m, Tcl_WideInt& compressedSize) {
     m.fields.nameLength = static_cast<std::uint16_t>(m.name.size());
     m.fields.localHeaderOffset = static_cast<std::uint32_t>(m.archive.startPosition());
 
-    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
     if (m.archive.write(interp, reinterpret_cast<const unsigned char*>(local.data()), local.size()) !=
             TCL_OK ||
         m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.name.data()), m.name.size()) !=

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "common/tcl_ref.h"
+#include "formats/zip/records.h"
 #include "stowage/dos_time.h"
 #include "stowage/fail.h"
 #include "stowage/record_commands.h"
-#include "stowage/zip_header.h"
 
 namespace quenlet {
 
 namespace {
 
 // The largest size or offset these records hold: 0xFFFFFFFF announces ZIP64 records.
-constexpr Tcl_WideInt kLargest32 = static_cast<Tcl_WideInt>(kZipMax32) - 1;
+constexpr Tcl_WideInt kLargest32 = static_cast<Tcl_WideInt>(zip::kMax32) - 1;
 
 // A text's UTF-8 bytes.
 std::string Utf8Of(Tcl_Obj* text) {
@@ -53,17 +53,17 @@ int ZipEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
         return TCL_ERROR;
     }
     Tcl_WideInt count = 0, size = 0, offset = 0;
-    if (GetBounded(interp, objv[1], "member count", static_cast<Tcl_WideInt>(kZipMax16), count) != TCL_OK ||
+    if (GetBounded(interp, objv[1], "member count", static_cast<Tcl_WideInt>(zip::kMax16), count) != TCL_OK ||
         GetBounded(interp, objv[2], "directory size", kLargest32, size) != TCL_OK ||
         GetBounded(interp, objv[3], "directory offset", kLargest32, offset) != TCL_OK) {
         return TCL_ERROR;
     }
     const std::string comment = objc == 5 ? Utf8Of(objv[4]) : std::string();
-    if (comment.size() > kZipMax16) {
+    if (comment.size() > zip::kMax16) {
         return StowageFail(interp, "the comment is too long for a ZIP archive (at most 65535 bytes)");
     }
-    const ZipEndRecord record =
-        BuildZipEndRecord(static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(size),
+    const zip::EndRecordBytes record =
+        zip::BuildEndRecord(static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(size),
                           static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(comment.size()));
     Tcl_SetObjResult(interp, BytesWithName(record, comment));
     return TCL_OK;
@@ -75,23 +75,23 @@ int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
         return TCL_ERROR;
     }
     const std::string name = Utf8Of(objv[1]);
-    if (name.size() > kZipMax16) return StowageFail(interp, "the name is too long for a ZIP archive");
+    if (name.size() > zip::kMax16) return StowageFail(interp, "the name is too long for a ZIP archive");
     Tcl_WideInt mtime = 0, offset = 0;
     if (Tcl_GetWideIntFromObj(interp, objv[2], &mtime) != TCL_OK) return TCL_ERROR;
     if (GetBounded(interp, objv[3], "offset", kLargest32, offset) != TCL_OK) return TCL_ERROR;
 
     const DosDateTime when = DosDateTimeFromEpoch(mtime);
-    ZipMemberFields fields;
-    fields.versionNeeded = kZipVersionStored;
-    fields.method = kZipMethodStored;
+    zip::MemberFields fields;
+    fields.versionNeeded = zip::kVersionStored;
+    fields.method = zip::kMethodStored;
     fields.dosTime = when.time;
     fields.dosDate = when.date;
     fields.nameLength = static_cast<std::uint16_t>(name.size());
-    fields.externalAttributes = kZipAttributeDirectory;
+    fields.externalAttributes = zip::kAttributeDirectory;
     fields.localHeaderOffset = static_cast<std::uint32_t>(offset);
 
-    Tcl_Obj* both[2] = {BytesWithName(BuildZipLocalHeader(fields), name),
-                        BytesWithName(BuildZipCentralHeader(fields), name)};
+    Tcl_Obj* both[2] = {BytesWithName(zip::BuildLocalHeader(fields), name),
+                        BytesWithName(zip::BuildCentralHeader(fields), name)};
     Tcl_SetObjResult(interp, Tcl_NewListObj(2, both));
     return TCL_OK;
 }
