@@ -253,12 +253,15 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         const auto lock = tables.WriteLock();
         AddPass(tables, mount, pass);
     }
-    ExportHeaders(interp, infoArray, pass);
+    // The mount's own state is settled before the info array is set: a variable trace may
+    // unmount it.
     if (rc == BALEVFS_SPLASH_STOP) {
         mount->resumePosition = pass.resumePosition;
+        ExportHeaders(interp, infoArray, pass);
         return rc;
     }
     mount->complete = true;
+    ExportHeaders(interp, infoArray, pass);
     SetResult(interp, mountPoint);
     Tcl_FSMountsChanged(Filesystem());
     return TCL_OK;

@@ -47,7 +47,8 @@ int WalkMembers(Tcl_Interp* interp, Tcl_Channel chan, Tcl_WideInt first, bool di
     Tcl_WideInt at = first;
     for (;;) {
         MemberAt m{at, 0, 0, {}};
-        if (at < 0 || !ReadRecordAt(chan, at, m.record)) return StowageFail(interp, "bad central file record");
+        if (at < 0 || !ReadRecordAt(chan, at, m.record))
+            return StowageFail(interp, "bad central file record");
         if (bale::IsEndRecord(m.record)) return TCL_OK;
         if (!bale::IsMemberRecord(m.record)) return StowageFail(interp, "bad central file record");
         if (!bale::NumbersReadAlike(m.record)) return StowageFail(interp, "bad central file record");
@@ -59,7 +60,8 @@ int WalkMembers(Tcl_Interp* interp, Tcl_Channel chan, Tcl_WideInt first, bool di
         m.dataAt = directory ? *offset : at + static_cast<Tcl_WideInt>(bale::kRecordSize);
         // Directory layout: the stored bytes lie before the directory. Interleaved: before the end.
         Tcl_WideInt limit = directory ? first : fileSize - static_cast<Tcl_WideInt>(bale::kRecordSize);
-        if (m.dataAt < 0 || m.storedSize > limit - m.dataAt) return StowageFail(interp, "bad central file record");
+        if (m.dataAt < 0 || m.storedSize > limit - m.dataAt)
+            return StowageFail(interp, "bad central file record");
         at = directory ? at + static_cast<Tcl_WideInt>(bale::kRecordSize) : m.dataAt + m.storedSize;
         members.push_back(m);
     }
@@ -129,7 +131,8 @@ int BaleCryptFileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     const bool directory = bale::ParseEndRecord(end)->directoryLayout;
 
     std::vector<MemberAt> members;
-    if (!first || !bale::NumbersReadAlike(end) || WalkMembers(interp, chan.get(), *first, directory, fileSize, members) != TCL_OK) {
+    if (!first || !bale::NumbersReadAlike(end) ||
+        WalkMembers(interp, chan.get(), *first, directory, fileSize, members) != TCL_OK) {
         return StowageFail(interp, "bad central file record");
     }
     if (password) {

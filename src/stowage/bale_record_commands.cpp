@@ -38,8 +38,9 @@ int BaleEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     Tcl_WideInt first = 0;
     if (Tcl_GetWideIntFromObj(interp, objv[2], &first) != TCL_OK) return TCL_ERROR;
     if (first < 0 || first >= bale::kFieldLimit) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad first-record offset \"%s\": must be between 0 and %lld",
-                                               Tcl_GetString(objv[2]), static_cast<long long>(bale::kFieldLimit - 1)));
+        Tcl_SetObjResult(
+            interp, Tcl_ObjPrintf("bad first-record offset \"%s\": must be between 0 and %lld",
+                                  Tcl_GetString(objv[2]), static_cast<long long>(bale::kFieldLimit - 1)));
         return TCL_ERROR;
     }
     std::string_view checkText;

@@ -64,7 +64,7 @@ int ZipEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     }
     const zip::EndRecordBytes record =
         zip::BuildEndRecord(static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(size),
-                          static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(comment.size()));
+                            static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(comment.size()));
     Tcl_SetObjResult(interp, BytesWithName(record, comment));
     return TCL_OK;
 }

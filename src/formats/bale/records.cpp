@@ -21,7 +21,7 @@ std::string TextOf(Bytes field) {
 
 void PutText(std::span<unsigned char> field, std::string_view text) {
     const std::size_t n = std::min(text.size(), field.size());
-    std::memcpy(field.data(), text.data(), n);
+    std::copy_n(text.begin(), n, field.begin());
     std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), 0);
 }
 
@@ -62,8 +62,8 @@ bool ReadsAlike(Bytes field) {
 
 bool FitsNumberField(std::int64_t value) {
     char digits[24];
-    return static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value))) <=
-           kNumberDigits;
+    return static_cast<std::size_t>(
+               std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value))) <= kNumberDigits;
 }
 
 bool IsMemberRecord(Bytes record) {

@@ -196,8 +196,8 @@ CentralHeaderBytes BuildCentralHeader(const MemberFields& f) {
     return h;
 }
 
-EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize, std::uint32_t directoryOffset,
-                              std::uint16_t commentLength) {
+EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
+                              std::uint32_t directoryOffset, std::uint16_t commentLength) {
     EndRecordBytes r{};
     Put(r, 0, 4, kEndSignature);
     // disk numbers (4 and 6) stay zero

@@ -13,7 +13,6 @@
 
 namespace quenlet::zip {
 
-
 using Bytes = std::span<const std::byte>;
 
 inline constexpr std::size_t kEndRecordSize = 22;
@@ -140,7 +139,7 @@ CentralHeaderBytes BuildCentralHeader(const MemberFields& fields);
 
 // The end-of-central-directory record of a one-disk archive: `entries` on this disk and in
 // all, the directory's size and offset, and the length of the comment that follows it.
-EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize, std::uint32_t directoryOffset,
-                              std::uint16_t commentLength);
+EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
+                              std::uint32_t directoryOffset, std::uint16_t commentLength);
 
 }  // namespace quenlet::zip

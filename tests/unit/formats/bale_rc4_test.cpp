@@ -1,9 +1,9 @@
-#include "formats/bale/rc4.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "formats/bale/rc4.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "formats/bale/records.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "formats/bale/records.h"
 
 namespace {
 
@@ -40,10 +40,19 @@ MemberRecord SampleMember() {
 
 TEST(BaleNumberField, ReaderReadsLikeStrtolWithAutomaticBase) {
     const std::pair<std::string, std::int64_t> cases[] = {
-        {"123", 123},   {"0", 0},     {"", 0},         {" 42", 42},
-        {"-17", -17},   {"0x1F", 31}, {"010", 8},      {"12abc", 12},
-        {"abc", 0},     {"+9", 9},    {"2147483647", 2147483647},
-        {"99999999999", 2147483647},  {"-99999999999", -2147483648LL},
+        {"123", 123},
+        {"0", 0},
+        {"", 0},
+        {" 42", 42},
+        {"-17", -17},
+        {"0x1F", 31},
+        {"010", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"+9", 9},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483648LL},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ReadNumber(NumberField(text)), value) << text;
 }
@@ -55,8 +64,7 @@ TEST(BaleNumberField, ReaderStopsAtTheEndOfAFieldWithoutNul) {
 
 TEST(BaleNumberField, PlainDecimalReading) {
     const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
-        {"1234", 1234}, {"", 0},     {"-17", -17},  {"0x10", 0},
-        {"010", 10},    {"12ab", 12}, {" 42", 0},   {"+9", 0},
+        {"1234", 1234}, {"", 0}, {"-17", -17}, {"0x10", 0}, {"010", 10}, {"12ab", 12}, {" 42", 0}, {"+9", 0},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ReadDecimal(NumberField(text)), value) << text;
     const std::string huge = "99999999999999999999999";
@@ -66,10 +74,9 @@ TEST(BaleNumberField, PlainDecimalReading) {
 
 TEST(BaleNumberField, BothReadingsAgreeOnlyOnPlainDecimal) {
     const std::pair<std::string, bool> cases[] = {
-        {"0", true},           {"", true},          {"4096", true},    {"-86400", true},
-        {"2147483647", true},  {"12ab", true},      {"0x10", false},   {"010", false},
-        {"0X1f", false},       {" 42", false},      {"+9", false},     {"\t7", false},
-        {"2147483648", false}, {"-2147483649", false},
+        {"0", true},    {"", true},      {"4096", true},        {"-86400", true},       {"2147483647", true},
+        {"12ab", true}, {"0x10", false}, {"010", false},        {"0X1f", false},        {" 42", false},
+        {"+9", false},  {"\t7", false},  {"2147483648", false}, {"-2147483649", false},
     };
     for (const auto& [text, alike] : cases) EXPECT_EQ(ReadsAlike(NumberField(text)), alike) << text;
 }
@@ -139,8 +146,11 @@ TEST(BaleMemberRecord, ParseGivesBackWhatWasBuilt) {
 }
 
 TEST(BaleMemberRecord, OnlyByte4ChoosesTheMethod) {
-    const std::pair<char, Method> cases[] = {
-        {'Z', Method::Zlib}, {'L', Method::Lzma}, {'0', Method::Stored}, {'X', Method::Stored}, {'z', Method::Stored}};
+    const std::pair<char, Method> cases[] = {{'Z', Method::Zlib},
+                                             {'L', Method::Lzma},
+                                             {'0', Method::Stored},
+                                             {'X', Method::Stored},
+                                             {'z', Method::Stored}};
     for (auto [byte, method] : cases) {
         Record r = BuildMemberRecord(SampleMember());
         r[kMethodAt] = static_cast<unsigned char>(byte);

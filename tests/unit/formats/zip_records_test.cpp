@@ -1,9 +1,9 @@
-#include "formats/zip/records.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "formats/zip/records.h"
 
 namespace {
 
