@@ -1,6 +1,6 @@
 // Fuzz target: the ZIP record parsers and the central-directory reader on their own,
 // over an archive held in memory, and the location of every member's data.
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 #include <cstddef>
 #include <cstdint>

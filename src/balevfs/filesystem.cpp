@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "balevfs/rc4.h"
+#include "formats/bale/rc4.h"
 #include "balevfs/state.h"
 #include "vfs/member_channel.h"
 
@@ -49,12 +49,12 @@ int GetAttribute(int index, const VfsEntry& entry, Tcl_Obj** result) {
 class Rc4Cipher final : public VfsCipher {
 public:
     explicit Rc4Cipher(std::vector<unsigned char> key) : key_(std::move(key)) { Restart(); }
-    void Restart() override { Rc4KeyBytes(key_, state_); }
-    void Apply(unsigned char* data, std::size_t size) override { Rc4Crypt(state_, data, size); }
+    void Restart() override { quenlet::bale::Rc4KeyBytes(key_, state_); }
+    void Apply(unsigned char* data, std::size_t size) override { quenlet::bale::Rc4Crypt(state_, data, size); }
 
 private:
     std::vector<unsigned char> key_;
-    Rc4State state_{};
+    quenlet::bale::Rc4State state_{};
 };
 
 Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {

@@ -11,7 +11,7 @@
 #include "zvfs/dos_time.h"
 #include "zvfs/state.h"
 #include "zvfs/zip_directory.h"
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 namespace quenlet::zvfs {
 

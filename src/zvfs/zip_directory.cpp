@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 namespace quenlet::zvfs {
 namespace {

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/zip/records.h"
+
 namespace quenlet::zvfs {
+
+// The ZIP records (src/formats/zip) as the reader sees them: EndRecord, CentralHeader, ...
+using namespace quenlet::zip;
 
 // Random access to the bytes of an archive file.
 class ByteSource {
@@ -37,8 +42,6 @@ struct ZipDirectory {
 
 inline constexpr const char* kBadEndRecord = "bad end of central directory record";
 inline constexpr const char* kBadCentralRecord = "bad central file record";
-
-struct EndRecord;
 
 // Finds the end-of-central-directory record (searched backwards over the last
 // 65,557 bytes) and applies the ZIP64 end record when a locator precedes it.

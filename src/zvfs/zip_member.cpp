@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 namespace quenlet::zvfs {
 

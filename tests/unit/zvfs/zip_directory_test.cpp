@@ -8,7 +8,7 @@
 #include "zvfs/memory_source.h"
 #include "zip_bytes.h"
 #include "zvfs/zip_member.h"
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 using namespace quenlet::zvfs;
 using zvfs_test::ByteWriter;

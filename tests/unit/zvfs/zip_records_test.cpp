@@ -1,10 +1,10 @@
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 #include <gtest/gtest.h>
 
 #include "zip_bytes.h"
 
-using namespace quenlet::zvfs;
+using namespace quenlet::zip;
 using zvfs_test::ByteWriter;
 
 TEST(ZipRecords, LittleEndianReads) {

@@ -1,15 +1,17 @@
-// Byte layouts of the ZIP records the reader uses: the end-of-central-directory
-// record (plain and ZIP64), central file headers and local file headers.
-// Every parser works on a std::span and never reads outside it.
+// The ZIP records (PKWARE's APPNOTE), defined here once for the reader and the writers: the
+// end-of-central-directory record (plain and ZIP64), central file headers and local file
+// headers, parsed from and built into little-endian bytes. Every parser works on a std::span
+// and never reads outside it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
-namespace quenlet::zvfs {
+namespace quenlet::zip {
 
 using Bytes = std::span<const std::byte>;
 
@@ -22,6 +24,20 @@ inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kEndSearchSpan = kEndRecordSize + 0xFFFF;
 
 inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+
+// Largest values the 16- and 32-bit fields hold; a saturated field announces ZIP64 records.
+inline constexpr std::uint64_t kMax16 = 0xFFFF;
+inline constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
+
+// Methods and the versions needed to extract them.
+inline constexpr std::uint16_t kMethodStored = 0;
+inline constexpr std::uint16_t kMethodDeflate = 8;
+inline constexpr std::uint16_t kVersionStored = 10;
+inline constexpr std::uint16_t kVersionDeflate = 20;
+// External attributes: the MS-DOS directory bit.
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+
+// --- reading
 
 // Little-endian reads; the caller guarantees that the bytes are there.
 std::uint16_t ReadU16(Bytes bytes, std::size_t at);
@@ -94,4 +110,36 @@ struct LocalHeader {
 // Parses 30 bytes; nothing when the signature is missing or bytes are short.
 std::optional<LocalHeader> ParseLocalHeader(Bytes bytes);
 
-}  // namespace quenlet::zvfs
+// --- building
+
+using LocalHeaderBytes = std::array<std::byte, kLocalHeaderSize>;
+using CentralHeaderBytes = std::array<std::byte, kCentralHeaderSize>;
+using EndRecordBytes = std::array<std::byte, kEndRecordSize>;
+
+// Stores the low field.size() bytes (2 or 4) of `value`, least significant first.
+void StoreLE(std::span<std::byte> field, std::uint32_t value);
+
+// What one member's headers record, as the writers fill them.
+struct MemberFields {
+    std::uint16_t versionNeeded = kVersionDeflate;
+    std::uint16_t method = kMethodDeflate;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t crc32 = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint16_t nameLength = 0;
+    std::uint32_t externalAttributes = 0;  // central header only
+    std::uint32_t localHeaderOffset = 0;   // central header only
+};
+
+// No data descriptor, no extra field, no comment; flags and "version made by" 0.
+LocalHeaderBytes BuildLocalHeader(const MemberFields& fields);
+CentralHeaderBytes BuildCentralHeader(const MemberFields& fields);
+
+// The end-of-central-directory record of a one-disk archive: `entries` on this disk and in
+// all, the directory's size and offset, and the length of the comment that follows it.
+EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
+                              std::uint32_t directoryOffset, std::uint16_t commentLength);
+
+}  // namespace quenlet::zip
