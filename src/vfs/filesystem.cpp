@@ -236,12 +236,9 @@ Tcl_Obj* ListVolumes(const VfsFormat& format) {
 }
 
 int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result) {
-    if (index < 0) return TCL_ERROR;
-    for (int i = 0; i <= index; ++i) {
-        if (!format.attributeNames[i]) return TCL_ERROR;
-    }
     int rc = TCL_ERROR;
-    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { rc = format.getAttribute(index, entry, result); });
+    WithLiveEntry(format, fs, path,
+                  [&](const VfsEntry& entry) { rc = VfsGetAttribute(format.attributes, index, entry, result); });
     return rc;
 }
 

@@ -18,12 +18,10 @@ std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t loc
     if (!header) return std::nullopt;
 
     MemberData data;
-    data.method = header->method;
     data.dataStart = localHeaderOffset + kLocalHeaderSize + header->nameLength + header->extraLength;
-    const bool deferred = (header->flags & kFlagDataDescriptor) != 0 ||
-                          header->compressedSize == 0xFFFFFFFF || header->uncompressedSize == 0xFFFFFFFF;
-    data.compressedSize = deferred ? centralCompressed : header->compressedSize;
-    data.uncompressedSize = deferred ? centralUncompressed : header->uncompressedSize;
+    data.compressedSize = centralCompressed;
+    data.uncompressedSize = centralUncompressed;
+    data.localFlags = header->flags;
     return data;
 }
 

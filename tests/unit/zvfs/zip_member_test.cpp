@@ -21,26 +21,30 @@ std::vector<std::byte> LocalHeaderAt(std::size_t offset, std::uint16_t flags, st
 
 }  // namespace
 
-TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
+TEST(ZipMember, SizesAlwaysFromTheCentralDirectory) {
+    // The local header's sizes are never used: not when they agree, not when a data
+    // descriptor or ZIP64 defers them, and not when they disagree (read and `file size`
+    // would then differ).
     struct Case {
         const char* what;
         std::uint16_t flags;
         std::uint32_t csize, usize;
-        std::uint64_t wantC, wantU;
     };
     const Case cases[] = {
-        {"plain header", 0, 4, 9, 4, 9},
-        {"data descriptor", 8, 0, 0, 0x1234, 0x5678},
-        {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0x1234, 0x5678},
+        {"plain header, same sizes", 0, 0x1234, 0x5678},
+        {"plain header, other sizes", 0, 4, 11000},
+        {"data descriptor", 8, 0, 0},
+        {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"encrypted", 1, 4, 9},
     };
     for (const Case& c : cases) {
         quenlet::zvfs::MemorySource source(LocalHeaderAt(10, c.flags, c.csize, c.usize));
         const auto data = LocateMemberData(source, 10, 0x1234, 0x5678);
         ASSERT_TRUE(data) << c.what;
         EXPECT_EQ(data->dataStart, 10u + 30 + 4 + 3) << c.what;
-        EXPECT_EQ(data->method, 8) << c.what;
-        EXPECT_EQ(data->compressedSize, c.wantC) << c.what;
-        EXPECT_EQ(data->uncompressedSize, c.wantU) << c.what;
+        EXPECT_EQ(data->localFlags, c.flags) << c.what;
+        EXPECT_EQ(data->compressedSize, 0x1234u) << c.what;
+        EXPECT_EQ(data->uncompressedSize, 0x5678u) << c.what;
     }
 }
 
