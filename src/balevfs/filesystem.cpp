@@ -39,7 +39,7 @@ private:
     Rc4State state_{};
 };
 
-Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
+Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj*, VfsEntry& entry) {
     const auto& mount = static_cast<const BaleMount&>(*entry.mount);
     quenlet::ChannelOwner host = VfsOpenHostFile(interp, mount.hostPath);
     if (!host) return nullptr;

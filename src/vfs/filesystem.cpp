@@ -196,7 +196,7 @@ Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* 
         }
         return nullptr;
     }
-    return format.openChannel(interp, snapshot->entry());
+    return format.openChannel(interp, path, snapshot->entry());
 }
 
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,

@@ -19,9 +19,10 @@ struct VfsFormat {
     // value functions run under the read lock.
     const VfsAttribute* attributes;
     // Opens a member channel for a live entry that is not a directory; null on failure
-    // (with Tcl's message in interp when there is one). Called without the lock, with a
-    // snapshot of the entry (VfsEntrySnapshot).
-    Tcl_Channel (*openChannel)(Tcl_Interp* interp, VfsEntry& entry);
+    // (with a message in interp when there is one). `path` is the path value as the script
+    // gave it, for messages. Called without the lock, with a snapshot of the entry
+    // (VfsEntrySnapshot).
+    Tcl_Channel (*openChannel)(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry);
     // Whether an entry counts; null means "its mount is live". Called under the read lock.
     bool (*isLive)(const VfsEntry& entry);
 };

@@ -31,11 +31,10 @@ constexpr VfsAttribute kAttributes[] = {
 };
 
 // Refuses to open a member the reader cannot decode, with the reason.
-Tcl_Channel Refuse(Tcl_Interp* interp, const VfsEntry& entry, const std::string& reason) {
+Tcl_Channel Refuse(Tcl_Interp* interp, Tcl_Obj* path, const std::string& reason) {
     Tcl_SetErrno(ENOTSUP);
     if (interp) {
-        const std::string path = VfsTables::FullPath(&entry);
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": %s", path.c_str(), reason.c_str()));
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": %s", Tcl_GetString(path), reason.c_str()));
     }
     return nullptr;
 }
@@ -43,11 +42,11 @@ Tcl_Channel Refuse(Tcl_Interp* interp, const VfsEntry& entry, const std::string&
 // Opens the archive again, reads the member's local header and hands the data to a
 // member channel. Only stored and deflated members that are not encrypted can be read;
 // the others are refused here, before anything is read.
-Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
+Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry) {
     constexpr const char* kEncrypted = "encrypted ZIP member, not supported";
-    if (entry.encrypted) return Refuse(interp, entry, kEncrypted);
+    if (entry.encrypted) return Refuse(interp, path, kEncrypted);
     if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
-        return Refuse(interp, entry, "unsupported compression method " + std::to_string(entry.method));
+        return Refuse(interp, path, "unsupported compression method " + std::to_string(entry.method));
     }
     quenlet::ChannelOwner host = VfsOpenHostFile(interp, entry.mount->hostPath);
     if (!host) return nullptr;
@@ -60,7 +59,7 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, VfsEntry& entry) {
         if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(kBadCentralRecord, -1));
         return nullptr;
     }
-    if (data->localFlags & kFlagEncrypted) return Refuse(interp, entry, kEncrypted);
+    if (data->localFlags & kFlagEncrypted) return Refuse(interp, path, kEncrypted);
     VfsMemberParams params;
     params.namePrefix = "zvfs";
     params.entryAddress = &entry;
