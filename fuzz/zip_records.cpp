@@ -1,5 +1,5 @@
 // Fuzz target: the ZIP record parsers and the central-directory reader on their own,
-// over an archive held in memory, the location and sizes of every member's data, the
+// over an archive held in memory, the location of every member's data, the
 // offset shift of archives with bytes in front, and the reading of member names.
 #include "zvfs/zip_records.h"
 
@@ -70,15 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("invalid UTF-8 read as UTF-8", member.name);
         }
         VfsJoinMemberPath("/zip", name);
-        if (const auto where = LocateMemberData(source, member.localHeaderOffset, member.compressedSize,
-                                                member.uncompressedSize)) {
+        if (const auto where = LocateMemberData(source, member.localHeaderOffset)) {
             if (where->dataStart < member.localHeaderOffset + kLocalHeaderSize) {
                 Fail("member data before its local header", member.name);
-            }
-            // What `file size` shows is what reading is bounded by.
-            if (where->compressedSize != member.compressedSize ||
-                where->uncompressedSize != member.uncompressedSize) {
-                Fail("member sizes other than the central directory's", member.name);
             }
         }
     }

@@ -51,9 +51,8 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry) {
     quenlet::ChannelOwner host = VfsOpenHostFile(interp, entry.mount->hostPath);
     if (!host) return nullptr;
     ChannelSource source(host.get());
-    const auto data = LocateMemberData(source, static_cast<std::uint64_t>(entry.offset),
-                                       static_cast<std::uint64_t>(entry.storedSize),
-                                       static_cast<std::uint64_t>(entry.uncompressedSize));
+    // The central directory's method and sizes (in the entry) govern.
+    const auto data = LocateMemberData(source, static_cast<std::uint64_t>(entry.offset));
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Tcl_WideInt>::max());
     if (!data || data->dataStart > kMax) {
         if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(kBadCentralRecord, -1));

@@ -6,9 +6,7 @@
 
 namespace quenlet::zvfs {
 
-std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t localHeaderOffset,
-                                           std::uint64_t centralCompressed,
-                                           std::uint64_t centralUncompressed) {
+std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t localHeaderOffset) {
     std::array<std::byte, kLocalHeaderSize> bytes;
     if (localHeaderOffset > source.Size() || source.Size() - localHeaderOffset < bytes.size()) {
         return std::nullopt;
@@ -19,8 +17,6 @@ std::optional<MemberData> LocateMemberData(ByteSource& source, std::uint64_t loc
 
     MemberData data;
     data.dataStart = localHeaderOffset + kLocalHeaderSize + header->nameLength + header->extraLength;
-    data.compressedSize = centralCompressed;
-    data.uncompressedSize = centralUncompressed;
     data.localFlags = header->flags;
     return data;
 }

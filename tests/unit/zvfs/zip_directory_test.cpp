@@ -179,7 +179,7 @@ TEST(ZipDirectory, DamagedArchivesNeverReadOutsideTheirBytes) {
         }
         for (const ZipMember& m : dir.members) {
             const auto data =
-                LocateMemberData(source, m.localHeaderOffset, m.compressedSize, m.uncompressedSize);
+                LocateMemberData(source, m.localHeaderOffset);
             if (data) {
                 EXPECT_LE(m.localHeaderOffset + kLocalHeaderSize, bytes.size());
             }
