@@ -38,10 +38,10 @@ void ApplyZip64(ByteSource& source, EndRecord& end) {
     }
 }
 
-// Whether a central file header begins at `offset`.
-bool StartsDirectory(ByteSource& source, std::uint64_t offset) {
+// Whether a record with the given signature begins at `offset`.
+bool SignatureAt(ByteSource& source, std::uint64_t offset, std::uint32_t signature) {
     const auto bytes = ReadBlock(source, offset, 4);
-    return bytes && ReadU32(*bytes, 0) == kCentralSignature;
+    return bytes && ReadU32(*bytes, 0) == signature;
 }
 
 // Moves an offset by the difference between where the directory is and where the end
@@ -94,9 +94,12 @@ bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory
         directory.members.push_back(std::move(*member));
         rest = rest.subspan(recordSize);
     }
-    if (!directory.members.empty() && end.directoryOffset != start && !StartsDirectory(source, end.directoryOffset)) {
+    if (!directory.members.empty() && end.directoryOffset != start &&
+        !SignatureAt(source, end.directoryOffset, kCentralSignature)) {
         // Found by its size, not where the end record says: the archive was moved as a
-        // whole. Its offsets move with it, unless one of them cannot.
+        // whole. Its offsets move with it, unless one of them cannot, or the first member's
+        // local header is where it is said to be and not where the shift would put it
+        // (then only the directory's stated offset was wrong).
         std::vector<std::uint64_t> moved;
         moved.reserve(directory.members.size());
         for (const ZipMember& member : directory.members) {
@@ -104,7 +107,10 @@ bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory
             if (!Shift(offset, start, end.directoryOffset)) break;
             moved.push_back(offset);
         }
-        if (moved.size() == directory.members.size()) {
+        const std::uint64_t first = directory.members.front().localHeaderOffset;
+        const bool firstInPlace = SignatureAt(source, first, kLocalSignature);
+        if (moved.size() == directory.members.size() &&
+            !(firstInPlace && !SignatureAt(source, moved.front(), kLocalSignature))) {
             for (std::size_t i = 0; i < moved.size(); ++i) directory.members[i].localHeaderOffset = moved[i];
             directory.offsetShift = static_cast<std::int64_t>(start - end.directoryOffset);
         }

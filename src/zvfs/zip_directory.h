@@ -39,7 +39,9 @@ bool FindZipEnd(ByteSource& source, EndRecord& end);
 // end record (or the ZIP64 end record) begins, and its size gives its start. When bytes
 // were put in front of an archive without adjusting its offsets, the offset the end
 // record states does not lead to the directory; the difference between the two is then
-// added to every member's offset (unless that would take one of them below 0). False when
+// added to every member's offset (unless that would take one of them below 0, or the
+// first member's local header is found at its stated offset and not at the shifted one:
+// then only the directory's own offset was wrong). False when
 // the directory lies outside the file or a record is bad or cut short.
 bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory);
 

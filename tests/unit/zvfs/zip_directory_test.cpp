@@ -191,7 +191,8 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
     // `prefix` bytes, then a directory whose end record states its offset as the actual
     // start plus `statedDelta`; with `zip64`, through a ZIP64 end record whose locator
     // is off by the same amount. Where the stated offset does not lead to a central
-    // record, the difference moves every member offset, if it can move them all.
+    // record, the difference moves every member offset, if it can move them all and the
+    // first member's local header is not in place while missing at the shifted offset.
     struct Case {
         const char* what;
         std::size_t prefix;
@@ -201,6 +202,7 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
         std::int64_t wantShift;
         std::vector<std::uint64_t> wantOffsets;
         bool decoy = false;  // a central record of another archive at byte 100 of the stub
+        std::vector<std::size_t> localHeadersAt = {};  // local header signatures in the prefix
     };
     const Case cases[] = {
         {"no bytes in front", 0, 0, false, {0, 9}, 0, {0, 9}},
@@ -210,10 +212,18 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
         {"stated past the directory, every offset stays >= 0", 40, 5, false, {20, 30}, -5, {15, 25}},
         {"stated past the directory, one offset would go below 0", 40, 50, false, {60, 10}, 0, {60, 10}},
         {"stated offset on a central record in the stub", 300, -200, false, {0, 9}, 0, {0, 9}, true},
+        {"only the stated offset wrong: first local header in place", 100, -60, false, {0, 9}, 0, {0, 9}, false,
+         {0}},
+        {"a stub holding a local header itself, offsets unadjusted", 1000, -900, false, {0, 9}, 900, {900, 909},
+         false, {0, 900}},
     };
     for (const Case& c : cases) {
         ByteWriter w;
         w.bytes.resize(c.prefix, std::byte{'.'});
+        for (std::size_t at : c.localHeadersAt) {
+            const std::byte signature[] = {std::byte{'P'}, std::byte{'K'}, std::byte{3}, std::byte{4}};
+            std::copy(std::begin(signature), std::end(signature), w.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
         if (c.decoy) {
             ByteWriter decoy;
             zvfs_test::CentralHeader(decoy, {.name = "decoy"});
