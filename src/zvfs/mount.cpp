@@ -1,5 +1,6 @@
 // zvfs::mount and zvfs::unmount: reading an archive's central directory into the entry
 // tree, and taking mounts away again.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -37,14 +38,20 @@ public:
     NameDecoder(const NameDecoder&) = delete;
     NameDecoder& operator=(const NameDecoder&) = delete;
 
-    std::string Decode(std::string_view raw) const {
-        raw = CutAtNul(raw);
+    // Decodes a name in place.
+    void Decode(std::string& name) const {
+        name.resize(CutAtNul(name).size());
+        // Tcl's text is UTF-8 for every character below U+10000 (the NUL is gone), so such
+        // UTF-8 names stay as they are; names with longer characters go through Tcl.
+        const bool hasLongCharacters =
+            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+        const NameEncoding encoding = MemberNameEncoding(name);
+        if (encoding == NameEncoding::Utf8 && !hasLongCharacters) return;
         Tcl_DString text;
-        Tcl_ExternalToUtfDString(MemberNameEncoding(raw) == NameEncoding::Utf8 ? utf8_ : latin1_, raw.data(),
-                                 static_cast<int>(raw.size()), &text);
-        std::string out(Tcl_DStringValue(&text), static_cast<std::size_t>(Tcl_DStringLength(&text)));
+        Tcl_ExternalToUtfDString(encoding == NameEncoding::Utf8 ? utf8_ : latin1_, name.data(),
+                                 static_cast<int>(name.size()), &text);
+        name.assign(Tcl_DStringValue(&text), static_cast<std::size_t>(Tcl_DStringLength(&text)));
         Tcl_DStringFree(&text);
-        return out;
     }
 
 private:
@@ -120,7 +127,7 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
     chan.close();
     {
         const NameDecoder decoder;
-        for (ZipMember& member : directory.members) member.name = decoder.Decode(member.name);
+        for (ZipMember& member : directory.members) decoder.Decode(member.name);
     }
 
     auto* mount = new ZipMount;
