@@ -17,13 +17,17 @@ VfsTables& Tables() {
 
 Tcl_Obj* MethodAttribute(const VfsEntry& entry) {
     static const char* const kMethodNames[] = {"none", "zlib", "lzma"};
-    return Tcl_NewStringObj(entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown", -1);
+    return Tcl_NewStringObj(entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown",
+                            -1);
 }
 
 constexpr VfsAttribute kAttributes[] = {
-    {"-archive", VfsArchiveAttribute}, {"-compressedsize", VfsStoredSizeAttribute},
-    {"-method", MethodAttribute},      {"-mount", VfsMountAttribute},
-    {"-offset", VfsOffsetAttribute},   {"-uncompressedsize", VfsUncompressedSizeAttribute},
+    {"-archive", VfsArchiveAttribute},
+    {"-compressedsize", VfsStoredSizeAttribute},
+    {"-method", MethodAttribute},
+    {"-mount", VfsMountAttribute},
+    {"-offset", VfsOffsetAttribute},
+    {"-uncompressedsize", VfsUncompressedSizeAttribute},
     {nullptr, nullptr},
 };
 

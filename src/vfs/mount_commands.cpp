@@ -15,13 +15,15 @@ int VfsListArchives(Tcl_Interp* interp, const VfsTables& tables) {
     if (!interp) return TCL_OK;
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (const std::string& archive : tables.ArchivePaths()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
+        Tcl_ListObjAppendElement(nullptr, list,
+                                 Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
     }
     Tcl_SetObjResult(interp, list);
     return TCL_OK;
 }
 
-int VfsFindMountPoint(Tcl_Interp* interp, const VfsTables& tables, const char* archive, const char* notMounted) {
+int VfsFindMountPoint(Tcl_Interp* interp, const VfsTables& tables, const char* archive,
+                      const char* notMounted) {
     const std::optional<std::string> point = tables.MountPointOf(VfsCanonicalPath(archive));
     if (!point) {
         if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(notMounted, -1));

@@ -19,7 +19,8 @@ int VfsListArchives(Tcl_Interp* interp, const VfsTables& tables);
 
 // Sets the result to the canonical mount point of the first mount of `archive` (by its
 // canonical path): TCL_OK; or to `notMounted` when there is none: TCL_ERROR.
-int VfsFindMountPoint(Tcl_Interp* interp, const VfsTables& tables, const char* archive, const char* notMounted);
+int VfsFindMountPoint(Tcl_Interp* interp, const VfsTables& tables, const char* archive,
+                      const char* notMounted);
 
 // Removes every mount whose mount point matches `mountPoint` (VfsTables::RemoveMatching),
 // one mount operation of the format, and tells Tcl when any went. Whether any went.

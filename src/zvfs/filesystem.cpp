@@ -24,9 +24,12 @@ Tcl_Obj* CrcAttribute(const VfsEntry& entry) {
 }
 
 constexpr VfsAttribute kAttributes[] = {
-    {"-archive", VfsArchiveAttribute}, {"-compressedsize", VfsStoredSizeAttribute},
-    {"-crc", CrcAttribute},            {"-mount", VfsMountAttribute},
-    {"-offset", VfsOffsetAttribute},   {"-uncompressedsize", VfsUncompressedSizeAttribute},
+    {"-archive", VfsArchiveAttribute},
+    {"-compressedsize", VfsStoredSizeAttribute},
+    {"-crc", CrcAttribute},
+    {"-mount", VfsMountAttribute},
+    {"-offset", VfsOffsetAttribute},
+    {"-uncompressedsize", VfsUncompressedSizeAttribute},
     {nullptr, nullptr},
 };
 
@@ -34,7 +37,8 @@ constexpr VfsAttribute kAttributes[] = {
 Tcl_Channel Refuse(Tcl_Interp* interp, Tcl_Obj* path, const std::string& reason) {
     Tcl_SetErrno(ENOTSUP);
     if (interp) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": %s", Tcl_GetString(path), reason.c_str()));
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("cannot open \"%s\": %s", Tcl_GetString(path), reason.c_str()));
     }
     return nullptr;
 }

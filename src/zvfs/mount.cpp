@@ -30,7 +30,8 @@ void SetResult(Tcl_Interp* interp, std::string_view text) {
 // are built into Tcl.
 class NameDecoder {
 public:
-    NameDecoder() : utf8_(Tcl_GetEncoding(nullptr, "utf-8")), latin1_(Tcl_GetEncoding(nullptr, "iso8859-1")) {}
+    NameDecoder()
+        : utf8_(Tcl_GetEncoding(nullptr, "utf-8")), latin1_(Tcl_GetEncoding(nullptr, "iso8859-1")) {}
     ~NameDecoder() {
         Tcl_FreeEncoding(utf8_);
         Tcl_FreeEncoding(latin1_);
@@ -43,8 +44,8 @@ public:
         name.resize(CutAtNul(name).size());
         // Tcl's text is UTF-8 for every character below U+10000 (the NUL is gone), so such
         // UTF-8 names stay as they are; names with longer characters go through Tcl.
-        const bool hasLongCharacters =
-            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+        const bool hasLongCharacters = std::any_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
         const NameEncoding encoding = MemberNameEncoding(name);
         if (encoding == NameEncoding::Utf8 && !hasLongCharacters) return;
         Tcl_DString text;

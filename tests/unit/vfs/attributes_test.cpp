@@ -53,9 +53,9 @@ TEST_F(Attributes, ValuesByIndexSizesInFull) {
     mount.archivePath = "/tmp/a.zip";
     mount.mountPoint = "/m";
     entry.mount = &mount;
-    entry.storedSize = 3221225473;          // above 2^31
-    entry.offset = 4294967305;              // above 2^32
-    entry.uncompressedSize = 5368709120;    // five GiB
+    entry.storedSize = 3221225473;        // above 2^31
+    entry.offset = 4294967305;            // above 2^32
+    entry.uncompressedSize = 5368709120;  // five GiB
     EXPECT_EQ(Get(kTable, 0), "/tmp/a.zip");
     EXPECT_EQ(Get(kTable, 1), "own");
     EXPECT_EQ(Get(kTable, 2), "3221225473");

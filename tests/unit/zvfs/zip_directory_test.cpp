@@ -212,17 +212,32 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
         {"stated past the directory, every offset stays >= 0", 40, 5, false, {20, 30}, -5, {15, 25}},
         {"stated past the directory, one offset would go below 0", 40, 50, false, {60, 10}, 0, {60, 10}},
         {"stated offset on a central record in the stub", 300, -200, false, {0, 9}, 0, {0, 9}, true},
-        {"only the stated offset wrong: first local header in place", 100, -60, false, {0, 9}, 0, {0, 9}, false,
+        {"only the stated offset wrong: first local header in place",
+         100,
+         -60,
+         false,
+         {0, 9},
+         0,
+         {0, 9},
+         false,
          {0}},
-        {"a stub holding a local header itself, offsets unadjusted", 1000, -900, false, {0, 9}, 900, {900, 909},
-         false, {0, 900}},
+        {"a stub holding a local header itself, offsets unadjusted",
+         1000,
+         -900,
+         false,
+         {0, 9},
+         900,
+         {900, 909},
+         false,
+         {0, 900}},
     };
     for (const Case& c : cases) {
         ByteWriter w;
         w.bytes.resize(c.prefix, std::byte{'.'});
         for (std::size_t at : c.localHeadersAt) {
             const std::byte signature[] = {std::byte{'P'}, std::byte{'K'}, std::byte{3}, std::byte{4}};
-            std::copy(std::begin(signature), std::end(signature), w.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy(std::begin(signature), std::end(signature),
+                      w.bytes.begin() + static_cast<std::ptrdiff_t>(at));
         }
         if (c.decoy) {
             ByteWriter decoy;
@@ -236,7 +251,8 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
         const auto stated = static_cast<std::uint64_t>(static_cast<std::int64_t>(start) + c.statedDelta);
         if (c.zip64) {
             const std::size_t zip64At = w.Size();
-            const auto statedZip64At = static_cast<std::uint64_t>(static_cast<std::int64_t>(zip64At) + c.statedDelta);
+            const auto statedZip64At =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(zip64At) + c.statedDelta);
             w.U32(0x06064b50).U64(44).U16(45).U16(45).U32(0).U32(0).U64(2).U64(2).U64(size).U64(stated);
             w.U32(0x07064b50).U32(0).U64(statedZip64At).U32(1);
             zvfs_test::EndRecord(w, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);

@@ -14,23 +14,23 @@ TEST(ZipNames, Utf8Validity) {
     const Case cases[] = {
         {"", true},
         {"plain/ascii.txt", true},
-        {"caf\xC3\xA9", true},                  // U+00E9
-        {"\xE2\x82\xAC", true},                 // U+20AC, three bytes
-        {"\xF0\x9F\x98\x80", true},             // U+1F600, four bytes
-        {"\xF4\x8F\xBF\xBF", true},             // U+10FFFF, the last one
-        {"caf\xE9", false},                     // ISO 8859-1
-        {"\xFF", false},                        // never a UTF-8 byte
-        {"\x80", false},                        // a continuation byte alone
-        {"\xC3", false},                        // cut short at the end
-        {"\xE2\x82", false},                    // cut short at the end
-        {"\xC3(", false},                       // the continuation is missing
-        {"\xC0\x80", false},                    // overlong NUL
-        {"\xC1\xBF", false},                    // overlong ASCII
-        {"\xE0\x80\xAF", false},                // overlong '/'
-        {"\xF0\x82\x82\xAC", false},            // overlong U+20AC
-        {"\xED\xA0\x80", false},                // a surrogate
-        {"\xF4\x90\x80\x80", false},            // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", false},        // five-byte form
+        {"caf\xC3\xA9", true},            // U+00E9
+        {"\xE2\x82\xAC", true},           // U+20AC, three bytes
+        {"\xF0\x9F\x98\x80", true},       // U+1F600, four bytes
+        {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF, the last one
+        {"caf\xE9", false},               // ISO 8859-1
+        {"\xFF", false},                  // never a UTF-8 byte
+        {"\x80", false},                  // a continuation byte alone
+        {"\xC3", false},                  // cut short at the end
+        {"\xE2\x82", false},              // cut short at the end
+        {"\xC3(", false},                 // the continuation is missing
+        {"\xC0\x80", false},              // overlong NUL
+        {"\xC1\xBF", false},              // overlong ASCII
+        {"\xE0\x80\xAF", false},          // overlong '/'
+        {"\xF0\x82\x82\xAC", false},      // overlong U+20AC
+        {"\xED\xA0\x80", false},          // a surrogate
+        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},  // five-byte form
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
