@@ -8,6 +8,7 @@
 #include "balevfs/state.h"
 #include "formats/bale/records.h"
 #include "vfs/member_channel.h"
+#include "vfs/mount_commands.h"
 #include "vfs/path.h"
 
 namespace balevfs {
@@ -45,13 +46,6 @@ std::optional<bale::EndRecord> FindEndRecord(Tcl_Channel chan) {
 
 void SetResult(Tcl_Interp* interp, const char* text) {
     if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
-}
-
-// The archive path made absolute, for reopening the host file later.
-std::string AbsoluteHostPath(Tcl_Interp* interp, const char* archive) {
-    quenlet::ObjRef path(Tcl_NewStringObj(archive, -1));
-    Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(interp, path.get());
-    return normalized ? Tcl_GetString(normalized) : archive;
 }
 
 // The records of one mount pass, read and checked but not yet in the tables.
@@ -148,26 +142,6 @@ void Abandon(VfsTables& tables, BaleMount* mount) {
     Tcl_FSMountsChanged(Filesystem());
 }
 
-int ListArchives(Tcl_Interp* interp) {
-    if (!interp) return TCL_OK;
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const std::string& archive : State().tables->ArchivePaths()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
-    }
-    Tcl_SetObjResult(interp, list);
-    return TCL_OK;
-}
-
-int FindMountPoint(Tcl_Interp* interp, const char* archive) {
-    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(archive));
-    if (!point) {
-        SetResult(interp, "archive not mounted by balevfs");
-        return TCL_ERROR;
-    }
-    if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(point->data(), static_cast<int>(point->size())));
-    return TCL_OK;
-}
-
 }  // namespace
 
 }  // namespace balevfs
@@ -180,8 +154,8 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         SetResult(interp, "failed to initialize balevfs");
         return TCL_ERROR;
     }
-    if (!archive) return ListArchives(interp);
-    if (!mountPoint) return FindMountPoint(interp, archive);
+    if (!archive) return VfsListArchives(interp, *State().tables);
+    if (!mountPoint) return VfsFindMountPoint(interp, *State().tables, archive, "archive not mounted by balevfs");
 
     quenlet::ChannelOwner chan = VfsOpenHostFile(interp, archive);
     if (!chan) return TCL_ERROR;
@@ -242,7 +216,7 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         mount->directoryLayout = end->directoryLayout;
         mount->archivePath = archiveKey;
         mount->mountPoint = pointKey;
-        mount->hostPath = AbsoluteHostPath(interp, archive);
+        mount->hostPath = VfsAbsoluteHostPath(interp, archive);
         const auto lock = tables.WriteLock();
         tables.AddMount(key, mount);
         tables.AddMountPoint(mount);
@@ -270,16 +244,7 @@ extern "C" int Balevfs_Unmount(Tcl_Interp* interp, const char* mountPoint) {
         if (interp) Tcl_AppendResult(interp, mountPoint, " is not a balevfs mount", nullptr);
         return TCL_ERROR;
     }
-    VfsTables& tables = *State().tables;
-    bool removed = false;
-    {
-        const auto operation = tables.MountOperation();
-        removed = tables.RemoveMatching(mountPoint) > 0;
-    }
-    if (removed) {
-        Tcl_FSMountsChanged(Filesystem());
-        return TCL_OK;
-    }
+    if (VfsUnmount(*State().tables, Filesystem(), mountPoint)) return TCL_OK;
     if (interp) Tcl_AppendResult(interp, mountPoint, " is not a balevfs mount", nullptr);
     return TCL_ERROR;
 }

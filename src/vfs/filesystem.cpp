@@ -196,7 +196,7 @@ Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* 
         }
         return nullptr;
     }
-    return format.openChannel(interp, snapshot->entry());
+    return format.openChannel(interp, path, snapshot->entry());
 }
 
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
@@ -236,12 +236,9 @@ Tcl_Obj* ListVolumes(const VfsFormat& format) {
 }
 
 int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result) {
-    if (index < 0) return TCL_ERROR;
-    for (int i = 0; i <= index; ++i) {
-        if (!format.attributeNames[i]) return TCL_ERROR;
-    }
     int rc = TCL_ERROR;
-    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { rc = format.getAttribute(index, entry, result); });
+    WithLiveEntry(format, fs, path,
+                  [&](const VfsEntry& entry) { rc = VfsGetAttribute(format.attributes, index, entry, result); });
     return rc;
 }
 

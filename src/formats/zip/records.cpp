@@ -3,11 +3,6 @@
 namespace quenlet::zip {
 namespace {
 
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::uint16_t kZip64ExtraTag = 0x0001;
 constexpr std::uint16_t kSaturated16 = kMax16;
 constexpr std::uint32_t kSaturated32 = kMax32;
@@ -26,7 +21,7 @@ bool TakeU64(Bytes field, std::size_t& at, std::uint64_t& value) {
 
 // Replaces the saturated 32-bit fields of a central header by the values of
 // its ZIP64 extra field, which hold them in a fixed order.
-void ApplyZip64Extra(Bytes extra, CentralHeader& header, bool usizeSaturated, bool csizeSaturated,
+void ApplyZip64Extra(Bytes extra, ZipMember& header, bool usizeSaturated, bool csizeSaturated,
                      bool offsetSaturated) {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
@@ -125,7 +120,7 @@ bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end
     return true;
 }
 
-std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
+std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSizeOut) {
     if (bytes.size() < kCentralHeaderSize || !HasSignature(bytes, 0, kCentralSignature)) {
         return std::nullopt;
     }
@@ -135,7 +130,7 @@ std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
     const std::size_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
     if (recordSize > bytes.size()) return std::nullopt;
 
-    CentralHeader header;
+    ZipMember header;
     header.flags = ReadU16(bytes, 8);
     header.method = ReadU16(bytes, 10);
     header.dosTime = ReadU16(bytes, 12);
@@ -144,9 +139,8 @@ std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
     header.compressedSize = ReadU32(bytes, 20);
     header.uncompressedSize = ReadU32(bytes, 24);
     header.localHeaderOffset = ReadU32(bytes, 42);
-    header.name =
-        std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
-    header.recordSize = recordSize;
+    header.name.assign(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
+    if (recordSizeOut) *recordSizeOut = recordSize;
 
     const bool usize = header.uncompressedSize == kSaturated32;
     const bool csize = header.compressedSize == kSaturated32;

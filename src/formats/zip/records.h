@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 
 namespace quenlet::zip {
 
@@ -23,7 +23,17 @@ inline constexpr std::size_t kLocalHeaderSize = 30;
 // The end record plus the longest comment it may carry.
 inline constexpr std::size_t kEndSearchSpan = kEndRecordSize + 0xFFFF;
 
-inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+inline constexpr std::uint32_t kEndSignature = 0x06054b50;
+inline constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+inline constexpr std::uint32_t kCentralSignature = 0x02014b50;
+inline constexpr std::uint32_t kLocalSignature = 0x04034b50;
+
+inline constexpr std::uint16_t kFlagEncrypted = 0x0001;       // traditional or strong encryption
+inline constexpr std::uint16_t kFlagDataDescriptor = 0x0008;  // sizes and CRC follow the data
+inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;        // the name is UTF-8
+
+inline constexpr std::uint16_t kMethodAes = 99;  // AES encryption; the real method is in an extra field
 
 // Largest values the 16- and 32-bit fields hold; a saturated field announces ZIP64 records.
 inline constexpr std::uint64_t kMax16 = 0xFFFF;
@@ -79,8 +89,9 @@ std::optional<Zip64Locator> ParseZip64Locator(Bytes bytes);
 // signature is missing.
 bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end);
 
-// One central file header with its variable parts.
-struct CentralHeader {
+// One central file header: what the reader keeps of a member.
+struct ZipMember {
+    std::string name;  // raw bytes of the name, one character per byte
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint16_t dosTime = 0;
@@ -89,13 +100,12 @@ struct CentralHeader {
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t localHeaderOffset = 0;
-    std::string_view name;       // raw bytes, one character per byte
-    std::size_t recordSize = 0;  // fixed part, name, extra field and comment
 };
 
-// Parses the header at the start of `bytes`. Nothing when the signature is
-// missing or the record runs past the end of `bytes`.
-std::optional<CentralHeader> ParseCentralHeader(Bytes bytes);
+// Parses the header at the start of `bytes`, ZIP64 extra field applied. Nothing when the
+// signature is missing or the record runs past the end of `bytes`. `recordSize`, when
+// given, receives the record's length: fixed part, name, extra field and comment.
+std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSize = nullptr);
 
 // The fixed part of a local file header.
 struct LocalHeader {

@@ -111,7 +111,8 @@ TEST(ZipRoundTrip, CentralHeaderWithNameParsesBack) {
     std::vector<std::byte> bytes(h.begin(), h.end());
     for (char c : name) bytes.push_back(static_cast<std::byte>(c));
     bytes.push_back(std::byte{0x50});  // the next record's first byte is not part of this one
-    const auto parsed = ParseCentralHeader(bytes);
+    std::size_t recordSize = 0;
+    const auto parsed = ParseCentralHeader(bytes, &recordSize);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->flags, 0);
     EXPECT_EQ(parsed->method, f.method);
@@ -122,7 +123,7 @@ TEST(ZipRoundTrip, CentralHeaderWithNameParsesBack) {
     EXPECT_EQ(parsed->uncompressedSize, f.uncompressedSize);
     EXPECT_EQ(parsed->localHeaderOffset, f.localHeaderOffset);
     EXPECT_EQ(parsed->name, name);
-    EXPECT_EQ(parsed->recordSize, kCentralHeaderSize + name.size());
+    EXPECT_EQ(recordSize, kCentralHeaderSize + name.size());
 }
 
 TEST(ZipRoundTrip, LocalHeaderParsesBack) {
