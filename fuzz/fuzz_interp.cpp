@@ -59,7 +59,7 @@ proc ::fuzz::expectSame {what got want} {
 }
 
 # With exactSize, a member read to its end must have delivered exactly [file size];
-# otherwise (ZIP: the local header governs reading) what it delivered is its size.
+# otherwise what it delivered is taken as its size.
 proc ::fuzz::member {path exactSize} {
     variable keep
     catch {file stat $path st}
@@ -89,6 +89,7 @@ proc ::fuzz::member {path exactSize} {
         return
     }
     if {[catch {open $path r} chan]} {
+        fuzz::openFailed $path $chan
         return
     }
     fconfigure $chan -translation binary
@@ -141,6 +142,10 @@ proc ::fuzz::member {path exactSize} {
         catch {close $chan}
     }
 }
+
+# Called with the path and the message when a member fails to open; a target that knows
+# which refusals its format may give checks the message.
+proc ::fuzz::openFailed {path message} {}
 
 proc ::fuzz::walk {dir depth exactSize} {
     if {$depth > 48} {

@@ -262,7 +262,7 @@ Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* 
     // A path whose mount went away after Tcl chose this file system for it (another
     // thread unmounted) reads as missing.
     if (!found || isDirectory) return OpenFailure(interp, path, found ? EISDIR : ENOENT);
-    return format.openChannel(interp, snapshot->entry());
+    return format.openChannel(interp, path, snapshot->entry());
 }
 
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
@@ -305,13 +305,9 @@ Tcl_Obj* ListVolumes(const VfsFormat& format) {
 
 int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, int index, Tcl_Obj* path,
              Tcl_Obj** result) {
-    if (index < 0) return TCL_ERROR;
-    for (int i = 0; i <= index; ++i) {
-        if (!format.attributeNames[i]) return TCL_ERROR;
-    }
     int rc = TCL_ERROR;
-    const bool found = WithLiveEntry(format, fs, path,
-                                     [&](const VfsEntry& entry) { rc = format.getAttribute(index, entry, result); });
+    const bool found = WithLiveEntry(
+        format, fs, path, [&](const VfsEntry& entry) { rc = VfsGetAttribute(format.attributes, index, entry, result); });
     if (!found) {
         // A name that the mount does not hold, as Tcl reports it for host files.
         Tcl_SetErrno(ENOENT);

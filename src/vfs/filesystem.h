@@ -5,6 +5,9 @@
 
 #include <tcl.h>
 
+#include <vector>
+
+#include "vfs/attributes.h"
 #include "vfs/entry_tree.h"
 #include "vfs/format_registry.h"
 
@@ -12,14 +15,14 @@ struct VfsFormat {
     const char* fsName;    // file system and channel type name, e.g. "balevfs"
     const char* pathType;  // what `file system` reports as path type
     VfsTables& (*tables)();
-    // Attribute names (null-terminated) and the value of attribute `index` of a live
-    // entry: TCL_OK with *result set, or TCL_ERROR (no message). Called under the read lock.
-    const char* const* attributeNames;
-    int (*getAttribute)(int index, const VfsEntry& entry, Tcl_Obj** result);
+    // The attributes of `file attributes`, in Tcl's order, ended by a null name. Their
+    // value functions run under the read lock.
+    const VfsAttribute* attributes;
     // Opens a member channel for a live entry that is not a directory; null on failure
-    // (with Tcl's message in interp when there is one). Called without the lock, with a
-    // snapshot of the entry (VfsEntrySnapshot).
-    Tcl_Channel (*openChannel)(Tcl_Interp* interp, VfsEntry& entry);
+    // (with a message in interp when there is one). `path` is the path value as the script
+    // gave it, for messages. Called without the lock, with a snapshot of the entry
+    // (VfsEntrySnapshot).
+    Tcl_Channel (*openChannel)(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry);
     // Whether an entry counts; null means "its mount is live". Called under the read lock.
     bool (*isLive)(const VfsEntry& entry);
     // Whether entries carry the CRC-32 of their data (VfsEntry::crc), checked when a member
@@ -74,7 +77,10 @@ private:
         return vfs_hooks::MatchInDirectory(F, &record_, interp, result, path, pattern, types);
     }
     static Tcl_Obj* Volumes() { return vfs_hooks::ListVolumes(F); }
-    static const char* const* AttrStrings(Tcl_Obj*, Tcl_Obj**) { return F.attributeNames; }
+    static const char* const* AttrStrings(Tcl_Obj*, Tcl_Obj**) {
+        static const std::vector<const char*> names = VfsAttributeNames(F.attributes);
+        return names.data();
+    }
     static int AttrsGet(Tcl_Interp* interp, int index, Tcl_Obj* path, Tcl_Obj** result) {
         return vfs_hooks::AttrsGet(F, &record_, interp, index, path, result);
     }
