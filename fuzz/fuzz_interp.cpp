@@ -75,6 +75,16 @@ proc ::fuzz::member {path exactSize} {
     catch {file writable $path}
     catch {file system $path}
     catch {file mtime $path}
+    # Mounts are read-only: writing and deleting are refused with EROFS.
+    if {![catch {open $path w} chan]} {
+        catch {close $chan}
+        fuzz::fail "opening member $path for writing succeeded"
+    } elseif {[lindex $::errorCode 1] ne "EROFS"} {
+        fuzz::fail "opening member $path for writing: $chan ($::errorCode), not EROFS"
+    }
+    if {![catch {file delete $path}]} {
+        fuzz::fail "deleting member $path succeeded"
+    }
     if {[catch {file size $path} size]} {
         return
     }
@@ -148,7 +158,8 @@ proc ::fuzz::walk {dir depth exactSize} {
     if {![catch {cd $dir}]} {
         cd $::fuzz::cwd
     }
-    if {[catch {glob -nocomplain -directory $dir *} names]} {
+    catch {glob -nocomplain -directory $dir -types {hidden l w} *}
+    if {[catch {glob -nocomplain -directory $dir * .*} names]} {
         return
     }
     foreach path $names {

@@ -47,13 +47,7 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj*, VfsEntry& entry) {
     const auto& mount = static_cast<const BaleMount&>(*entry.mount);
     quenlet::ChannelOwner host = VfsOpenHostFile(interp, mount.hostPath);
     if (!host) return nullptr;
-    VfsMemberParams params;
-    params.namePrefix = "balevfs";
-    params.entryAddress = &entry;
-    params.channelNumber = Tables().NextChannelNumber();
-    params.method = static_cast<VfsMethod>(entry.method);
-    params.storedSize = entry.storedSize;
-    params.uncompressedSize = entry.uncompressedSize;
+    VfsMemberParams params = VfsMemberParamsFor(kBaleFormat, entry);
     if (entry.encrypted) {
         std::vector<unsigned char> password;
         {
@@ -67,7 +61,7 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj*, VfsEntry& entry) {
 
 }  // namespace
 
-constinit const VfsFormat kBaleFormat = {"balevfs", "BALE", Tables, kAttributes, OpenMember, nullptr};
+constinit const VfsFormat kBaleFormat = {"balevfs", "BALE", Tables, kAttributes, OpenMember, nullptr, false};
 
 const Tcl_Filesystem* Filesystem() {
     return VfsFilesystem<kBaleFormat>::Record();

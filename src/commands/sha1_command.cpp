@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "commands/sha1_core.h"
 #include "commands/sha1_descriptors.h"
@@ -146,13 +147,22 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
 
 // "sha1: CHANNEL: reason". The reason is the one the channel's driver gave (as Tcl's own read
 // and puts report it), else the text of the system error code; errorCode is set either way.
+// A driver's message that already names the channel the way Tcl's read and puts do
+// ("error reading "CHANNEL": reason") gives only its reason.
 int ChannelFailure(Tcl_Interp* interp, Tcl_Obj* commandWord, Tcl_Channel chan) {
     const char* posixText = Tcl_PosixError(interp);
     ObjRef reason;
     if (TclChanCaughtErrorBypass(interp, chan)) reason.reset(Tcl_GetObjResult(interp));
-    Tcl_Obj* message = Tcl_ObjPrintf("%s: %s: ", Tcl_GetString(commandWord), Tcl_GetChannelName(chan));
+    const char* name = Tcl_GetChannelName(chan);
+    Tcl_Obj* message = Tcl_ObjPrintf("%s: %s: ", Tcl_GetString(commandWord), name);
     if (reason) {
-        Tcl_AppendObjToObj(message, reason.get());
+        const std::string_view text = Tcl_GetString(reason.get());
+        std::string_view rest = text;
+        for (const char* verb : {"error reading \"", "error writing \""}) {
+            const std::string prefix = std::string(verb) + name + "\": ";
+            if (text.starts_with(prefix)) rest = text.substr(prefix.size());
+        }
+        Tcl_AppendToObj(message, rest.data(), static_cast<int>(rest.size()));
     } else {
         Tcl_AppendToObj(message, posixText, -1);
     }

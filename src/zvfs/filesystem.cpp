@@ -63,20 +63,15 @@ Tcl_Channel OpenMember(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry) {
         return nullptr;
     }
     if (data->localFlags & kFlagEncrypted) return Refuse(interp, path, kEncrypted);
-    VfsMemberParams params;
-    params.namePrefix = "zvfs";
-    params.entryAddress = &entry;
-    params.channelNumber = Tables().NextChannelNumber();
+    VfsMemberParams params = VfsMemberParamsFor(kZipFormat, entry);
     params.method = entry.method == kMethodStored ? VfsMethod::Stored : VfsMethod::Deflate;
-    params.storedSize = entry.storedSize;
-    params.uncompressedSize = entry.uncompressedSize;
     return VfsCreateMemberChannel(std::move(host), static_cast<Tcl_WideInt>(data->dataStart),
                                   std::move(params));
 }
 
 }  // namespace
 
-constinit const VfsFormat kZipFormat = {"zvfs", "zip", Tables, kAttributes, OpenMember, nullptr};
+constinit const VfsFormat kZipFormat = {"zvfs", "zip", Tables, kAttributes, OpenMember, nullptr, true};
 
 const Tcl_Filesystem* Filesystem() {
     return VfsFilesystem<kZipFormat>::Record();
