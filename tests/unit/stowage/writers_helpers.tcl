@@ -42,6 +42,53 @@ proc finishZip {chan handle} {
     close $chan
 }
 
+# As finishZip, with the end records from stowage::zip::endRecord (ZIP64 ones where needed).
+proc finishZip64 {chan handle} {
+    flush $chan
+    set at [tell $chan]
+    set headers [set ::stowage::${handle}:info(headers)]
+    puts -nonewline $chan $headers
+    puts -nonewline $chan [::stowage::zip::endRecord [set ::stowage::${handle}:info(nitems)] [string length $headers] $at]
+    close $chan
+}
+
+# Little-endian 64-bit field.
+proc le64 {bytes at} {
+    binary scan $bytes @${at}wu value
+    return $value
+}
+
+# `count` bytes of a file from offset `at`.
+proc readAt {path at count} {
+    set f [open $path rb]
+    seek $f $at
+    set data [read $f $count]
+    close $f
+    return $data
+}
+
+# Whether files here can have holes and there is room beside them: a file of 5 GiB with one
+# written byte at each end must take almost no blocks, and 2 GiB must be free. Large-payload
+# cases need both and are skipped without them.
+proc sparseFilesWork {dir} {
+    set probe [file join $dir sparse.probe]
+    try {
+        set f [open $probe wb]
+        puts -nonewline $f x
+        seek $f [expr {5 * 1024 * 1024 * 1024 - 1}]
+        puts -nonewline $f x
+        close $f
+        set blocks [exec stat -c %b $probe]
+        set free [lindex [split [string trim [exec df -Pk $dir]] \n] end 3]
+        return [expr {$blocks < 1024 && $free > 2 * 1024 * 1024}]
+    } on error {} {
+        return 0
+    } finally {
+        file delete $probe
+    }
+}
+::tcltest::testConstraint sparseFiles [sparseFilesWork [::tcltest::temporaryDirectory]]
+
 # A binary channel on a new ZIP archive, with the info array of `handle` reset.
 proc newZip {path handle} {
     set chan [open $path wb+]
