@@ -38,8 +38,9 @@ struct Member {
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
-                                           "d is too large for a bale archive (the limit is 2147483647)",
-                                           Tcl_GetString(fileName), what, static_cast<long long>(value)));
+                                           "d is too large for a bale archive (the limit is %" TCL_LL_MODIFIER "d)",
+                                           Tcl_GetString(fileName), what, static_cast<long long>(value),
+                                           static_cast<long long>(bale::kFieldLimit - 1)));
     return TCL_ERROR;
 }
 
