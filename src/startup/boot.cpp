@@ -17,6 +17,11 @@
 #include "balevfs/balevfs.h"
 #endif
 
+#ifdef _WIN32
+// Tcl's registry package (tclWinReg.c), linked statically.
+extern "C" int Registry_Init(Tcl_Interp* interp);
+#endif
+
 namespace {
 
 constexpr const char* kMountPoint = "/quenletvfs";
@@ -151,7 +156,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     }
     ConfineLibrariesToArchive();
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
-    // Tcl's registry package exists only on Windows; there it is initialised here.
+#ifdef _WIN32
+    // Tcl's registry package, linked in: it exists only on Windows.
+    if (!InitPackage(interp, "registry", Registry_Init)) FatalFromInterp(interp);
+#endif
 
     const bool tool = IsCommandLineTool();
     const bool withTk = !tool && InitPackage(interp, "tk", Tk_Init);

@@ -33,8 +33,13 @@ namespace {
 // Where the shared libraries of Itcl and Thread are looked for: first inside the
 // runtime's own archive, then where the build machine's system had them (for quenletsh
 // and an unwrapped development build).
+#ifdef _WIN32
+constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/itcl34.dll",
+                                                       QUENLET_SYSTEM_ITCL_LIBRARY};
+#else
 constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/libitcl3.4.so",
                                                        QUENLET_SYSTEM_ITCL_LIBRARY};
+#endif
 constexpr std::array<const char*, 2> kThreadLibraries = {"/quenletvfs/lib/thread/libthread2.8.8.so",
                                                          QUENLET_SYSTEM_THREAD_LIBRARY};
 
@@ -116,8 +121,15 @@ int LoadItclCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
 }
 
 int LoadThreadCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+#ifdef _WIN32
+    // Debian serves no sources of the Thread extension to build it for Windows with.
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("this Windows build of Quenlet has no Thread extension", -1));
+    Tcl_SetErrorCode(interp, "QUENLET", "NOTHREAD", nullptr);
+    return TCL_ERROR;
+#else
     const std::array<InitStep, 1> steps = {{{"thread", nullptr, kThreadLibraries, "Thread_Init"}}};
     return RunSteps(interp, steps);
+#endif
 }
 
 int LoadStowageCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
