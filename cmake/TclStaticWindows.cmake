@@ -11,14 +11,17 @@ add_compile_definitions(STATIC_BUILD LZMA_API_STATIC)
 # The static libtcl86.a holds the registry and dde packages and zlib as well.
 find_library(TCL_STATIC_LIBRARY NAMES tcl86s tcl86 PATHS ${deps}/lib NO_DEFAULT_PATH REQUIRED)
 find_library(TK_STATIC_LIBRARY NAMES tk86s tk86 PATHS ${deps}/lib NO_DEFAULT_PATH REQUIRED)
+# The static Tk calls Tcl through the stub table, as extensions do.
+find_library(TCL_STUB_LIBRARY NAMES tclstub86 PATHS ${deps}/lib NO_DEFAULT_PATH REQUIRED)
 find_package(Threads REQUIRED)
 
-# zlib: the copy compiled into libtcl86.a (a second one from libz.a would clash with it),
-# declared by mingw-w64's zlib.h (libz-mingw-w64-dev), the same zlib release.
+# zlib: the copy compiled into libtcl86.a comes first; mingw-w64's static zlib
+# (libz-mingw-w64-dev, the same release) adds only what Tcl leaves out, the gz* file functions.
 find_path(ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+find_library(ZLIB_STATIC_LIBRARY libz.a REQUIRED)
 add_library(ZLIB::ZLIB INTERFACE IMPORTED)
 target_include_directories(ZLIB::ZLIB INTERFACE ${ZLIB_INCLUDE_DIR})
-target_link_libraries(ZLIB::ZLIB INTERFACE ${TCL_STATIC_LIBRARY})
+target_link_libraries(ZLIB::ZLIB INTERFACE ${TCL_STATIC_LIBRARY} ${ZLIB_STATIC_LIBRARY})
 
 add_library(Quenlet::Tcl INTERFACE IMPORTED)
 target_include_directories(Quenlet::Tcl INTERFACE
@@ -31,7 +34,7 @@ add_library(Quenlet::Tk INTERFACE IMPORTED)
 target_include_directories(Quenlet::Tk INTERFACE
   ${deps}/include/tk-private/generic ${deps}/include/tk-private/win ${deps}/include/tk-private/xlib)
 target_link_libraries(Quenlet::Tk INTERFACE
-  ${TK_STATIC_LIBRARY} Quenlet::Tcl
+  ${TK_STATIC_LIBRARY} ${TCL_STUB_LIBRARY} Quenlet::Tcl
   gdi32 comdlg32 imm32 comctl32 shell32 uuid ole32 oleaut32 user32)
 
 set(TK_RESOURCE_DIR ${deps}/share/tk-rc)

@@ -30,3 +30,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Everything static: the programs must need no DLL besides the system's own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# mingw-w64 declares the POSIX thread-safe time functions (localtime_r, gmtime_r) on request.
+set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS")
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS")

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
-recipe=1                               # raise when the way of building changes
+recipe=2                               # raise when the way of building changes
 jobs=${QUENLET_WINDOWS_JOBS:-2}
 cache_root=${QUENLET_WINDOWS_CACHE:-/var/cache/quenlet-windows}
 host=i686-w64-mingw32
@@ -135,6 +135,8 @@ run ./configure --host=$host --prefix="$stage" --with-tcl="$tcl_src/win" --with-
 run make -j"$jobs"
 run make install
 
+# The files that name their own installation directory name the cache, not the stage.
+sed -i "s|$stage|$cache|g" "$stage"/lib/pkgconfig/*.pc "$stage"/lib/*.la "$stage"/lib/*Config.sh
 echo "tcl8.6 $tcl_v, tk8.6 $tk_v, xz-utils $xz_v, itcl3 $itcl_v; recipe $recipe" >"$stage/complete"
 mv "$stage" "$cache"
 say "done: $cache"

@@ -10,6 +10,9 @@
 #include "common/tcl_ref.h"
 #include "startup/system_command.h"
 
+// Tcl's conversion of a Win32 error code to errno (exported by the static Tcl library).
+extern "C" void TclWinConvertError(DWORD errorCode);
+
 namespace quenlet::platform {
 
 namespace {
@@ -45,7 +48,7 @@ private:
 };
 
 int Fail(Tcl_Interp* interp, const char* what, const std::wstring& program) {
-    Tcl_WinConvertError(GetLastError());
+    TclWinConvertError(GetLastError());
     DString name;
     Tcl_WinTCharToUtf(reinterpret_cast<const TCHAR*>(program.c_str()), -1, name.get());
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s \"%s\": %s", what, name.value(), Tcl_PosixError(interp)));

@@ -31,6 +31,8 @@ target_link_libraries(quenlet_boot PUBLIC quenlet_startup quenlet_command_line)
 
 add_executable(quenletsh quenletsh_main.cpp)
 target_link_libraries(quenletsh PRIVATE quenlet_startup)
+# Its Tcl library unless TCL_LIBRARY says otherwise: the cross-built one, by Wine's drive Z:.
+target_compile_definitions(quenletsh PRIVATE QUENLET_DEFAULT_TCL_LIBRARY="Z:${QUENLET_TCL_SCRIPT_DIR}")
 set_target_properties(quenletsh PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Tk's resources (cursors, icons) belong in a program that links Tk statically.

@@ -11,6 +11,9 @@
 
 #include "stowage/os_handle.h"
 
+// Tcl's conversion of a Win32 error code to errno (exported by the static Tcl library).
+extern "C" void TclWinConvertError(DWORD errorCode);
+
 namespace quenlet::stowage_os {
 
 namespace {
@@ -23,7 +26,7 @@ HANDLE Handle(ClientData handle) {
 constexpr std::size_t kMaxChunk = 1u << 30;
 
 void SetErrnoFromLastError() {
-    Tcl_WinConvertError(GetLastError());
+    TclWinConvertError(GetLastError());
 }
 
 }  // namespace
