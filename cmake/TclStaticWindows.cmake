@@ -15,13 +15,6 @@ find_library(TK_STATIC_LIBRARY NAMES tk86s tk86 PATHS ${deps}/lib NO_DEFAULT_PAT
 find_library(TCL_STUB_LIBRARY NAMES tclstub86 PATHS ${deps}/lib NO_DEFAULT_PATH REQUIRED)
 find_package(Threads REQUIRED)
 
-# zlib: the copy compiled into libtcl86.a comes first; mingw-w64's static zlib
-# (libz-mingw-w64-dev, the same release) adds only what Tcl leaves out, the gz* file functions.
-find_path(ZLIB_INCLUDE_DIR zlib.h REQUIRED)
-find_library(ZLIB_STATIC_LIBRARY libz.a REQUIRED)
-add_library(ZLIB::ZLIB INTERFACE IMPORTED)
-target_include_directories(ZLIB::ZLIB INTERFACE ${ZLIB_INCLUDE_DIR})
-target_link_libraries(ZLIB::ZLIB INTERFACE ${TCL_STATIC_LIBRARY} ${ZLIB_STATIC_LIBRARY})
 
 add_library(Quenlet::Tcl INTERFACE IMPORTED)
 target_include_directories(Quenlet::Tcl INTERFACE
@@ -29,6 +22,14 @@ target_include_directories(Quenlet::Tcl INTERFACE
 target_link_libraries(Quenlet::Tcl INTERFACE
   ${TCL_STATIC_LIBRARY} Threads::Threads
   netapi32 kernel32 user32 advapi32 userenv ws2_32)
+
+# zlib: the copy compiled into libtcl86.a comes first; mingw-w64's static zlib
+# (libz-mingw-w64-dev, the same release) adds only what Tcl leaves out, the gz* file functions.
+find_path(ZLIB_INCLUDE_DIR zlib.h REQUIRED)
+find_library(ZLIB_STATIC_LIBRARY libz.a REQUIRED)
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+target_include_directories(ZLIB::ZLIB INTERFACE ${ZLIB_INCLUDE_DIR})
+target_link_libraries(ZLIB::ZLIB INTERFACE Quenlet::Tcl ${ZLIB_STATIC_LIBRARY})
 
 add_library(Quenlet::Tk INTERFACE IMPORTED)
 target_include_directories(Quenlet::Tk INTERFACE
