@@ -176,6 +176,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
 
     if (IsWrapped(interp)) {
         Tcl_SetStartupScript(Tcl_NewStringObj(kMainScript, -1), nullptr);
+        // Tk's main routine took the program for an interactive shell when its standard input
+        // is a terminal and no script was named; it runs main.tcl instead. (On Windows the
+        // console window would otherwise show beside the application's own.)
+        Tcl_SetVar2(interp, "tcl_interactive", nullptr, "0", TCL_GLOBAL_ONLY);
         if (mounted == kStoppedAfterSplash) {
             quenlet::ObjRef splash(Tcl_NewStringObj(kSplashScript, -1));
             Tcl_FSEvalFile(interp, splash.get());

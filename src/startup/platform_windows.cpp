@@ -44,6 +44,14 @@ int CreateConsole(Tcl_Interp* interp) {
 }
 
 void FatalErrorBox(const char* text) {
+    // As on Linux, the text goes to standard error too, when the program has one (a GUI
+    // program started from a console or with redirected handles): scripts and logs see it.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        const std::string line = std::string("Fatal Error: ") + text + "\n";
+        DWORD written = 0;
+        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
     MessageBeep(MB_ICONEXCLAMATION);
     MessageBoxA(nullptr, text, "Fatal Error", MB_OK | MB_ICONHAND | MB_TASKMODAL | MB_SETFOREGROUND);
     ExitProcess(1);
