@@ -1,7 +1,7 @@
 // Fuzz target: the bale record parsers and the placement of member names, on their own.
 // The input is cut into 256-byte records; each is parsed as a member record and as an
-// end record, its fields as numbers, and a member's name is placed below a mount point,
-// where it must stay.
+// end record, its fields as numbers (both readings), and a member's name is placed below
+// a mount point, where it must stay.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "balevfs/records.h"
+#include "formats/bale/records.h"
 #include "vfs/path.h"
 
 namespace {
@@ -41,19 +41,29 @@ void CheckName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace bale = quenlet::bale;
     const bale::Bytes input(data, size);
-    bale::ParseNumberField(input.first(std::min<std::size_t>(size, 76)));
+    bale::ReadNumber(input.first(std::min<std::size_t>(size, 76)));
     bale::FindEndMarker(input);
     for (std::size_t at = 0; at < size; at += bale::kRecordSize) {
         const bale::Bytes record = input.subspan(at, std::min(bale::kRecordSize, size - at));
         if (const auto member = bale::ParseMemberRecord(record)) {
             if (member->name.size() > 128) Fail("member name longer than its field", member->name);
-            for (Tcl_WideInt value :
+            for (std::int64_t value :
                  {member->uncompressedSize, member->storedSize, member->time, member->dataOffset}) {
                 if (value < -2147483648LL || value > 2147483647LL)
                     Fail("number outside 32 bits", std::to_string(value));
             }
             CheckName(member->name);
+            // A record whose numbers read alike both ways comes back unchanged from a rebuild
+            // of its fields, numbers included.
+            if (bale::NumbersReadAlike(record)) {
+                const auto again = bale::ParseMemberRecord(bale::BuildMemberRecord(*member));
+                if (!again || again->storedSize != member->storedSize ||
+                    again->dataOffset != member->dataOffset || again->time != member->time ||
+                    again->uncompressedSize != member->uncompressedSize || again->name != member->name)
+                    Fail("rebuilt member record reads differently", member->name);
+            }
         }
         bale::ParseEndRecord(record);
     }

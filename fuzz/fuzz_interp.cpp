@@ -59,7 +59,7 @@ proc ::fuzz::expectSame {what got want} {
 }
 
 # With exactSize, a member read to its end must have delivered exactly [file size];
-# otherwise (ZIP: the local header governs reading) what it delivered is its size.
+# otherwise what it delivered is taken as its size.
 proc ::fuzz::member {path exactSize} {
     variable keep
     catch {file stat $path st}
@@ -75,10 +75,21 @@ proc ::fuzz::member {path exactSize} {
     catch {file writable $path}
     catch {file system $path}
     catch {file mtime $path}
+    # Mounts are read-only: writing and deleting are refused with EROFS.
+    if {![catch {open $path w} chan]} {
+        catch {close $chan}
+        fuzz::fail "opening member $path for writing succeeded"
+    } elseif {[lindex $::errorCode 1] ne "EROFS"} {
+        fuzz::fail "opening member $path for writing: $chan ($::errorCode), not EROFS"
+    }
+    if {![catch {file delete $path}]} {
+        fuzz::fail "deleting member $path succeeded"
+    }
     if {[catch {file size $path} size]} {
         return
     }
     if {[catch {open $path r} chan]} {
+        fuzz::openFailed $path $chan
         return
     }
     fconfigure $chan -translation binary
@@ -132,6 +143,10 @@ proc ::fuzz::member {path exactSize} {
     }
 }
 
+# Called with the path and the message when a member fails to open; a target that knows
+# which refusals its format may give checks the message.
+proc ::fuzz::openFailed {path message} {}
+
 proc ::fuzz::walk {dir depth exactSize} {
     if {$depth > 48} {
         return
@@ -143,7 +158,8 @@ proc ::fuzz::walk {dir depth exactSize} {
     if {![catch {cd $dir}]} {
         cd $::fuzz::cwd
     }
-    if {[catch {glob -nocomplain -directory $dir *} names]} {
+    catch {glob -nocomplain -directory $dir -types {hidden l w} *}
+    if {[catch {glob -nocomplain -directory $dir * .*} names]} {
         return
     }
     foreach path $names {

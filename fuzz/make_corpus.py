@@ -14,18 +14,23 @@ import io
 import lzma
 import os
 import sys
+import tempfile
 import zipfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def load_bale_gen():
-    path = os.path.join(ROOT, "tests", "fixtures", "bale_gen.py")
-    spec = importlib.util.spec_from_file_location("bale_gen", path)
+def load_fixture(name):
+    path = os.path.join(ROOT, "tests", "fixtures", name + ".py")
+    spec = importlib.util.spec_from_file_location(name, path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
+
+def load_bale_gen():
+    return load_fixture("bale_gen")
 
 
 def text(n, seed=1):
@@ -159,6 +164,15 @@ def zip_archives():
             f.write(b"streamed stored\n")
     yield "streamed", stream.getvalue()
     yield "prepended", b"#!/bin/sh\nexit 0\n" + build(basic)
+    # The test fixtures for refused members, disagreeing sizes, odd names and large numbers
+    # ("prepended" above is a stub in front of an archive whose offsets were not adjusted).
+    zvfs_make = load_fixture("zvfs_make")
+    with tempfile.TemporaryDirectory() as scratch:
+        for kind in ("refused", "sizes", "names", "large"):
+            path = os.path.join(scratch, kind + ".zip")
+            getattr(zvfs_make, kind)(path)
+            with open(path, "rb") as f:
+                yield "fixture-" + kind, f.read()
 
 
 def build_zip64(info):

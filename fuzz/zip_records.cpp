@@ -1,6 +1,7 @@
 // Fuzz target: the ZIP record parsers and the central-directory reader on their own,
-// over an archive held in memory, and the location of every member's data.
-#include "zvfs/zip_records.h"
+// over an archive held in memory, the location of every member's data, the
+// offset shift of archives with bytes in front, and the reading of member names.
+#include "formats/zip/records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +10,15 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vfs/path.h"
 #include "zvfs/dos_time.h"
 #include "zvfs/zip_directory.h"
-#include "zvfs/zip_member.h"
 #include "zvfs/memory_source.h"
+#include "zvfs/zip_member.h"
+#include "zvfs/zip_names.h"
 
 namespace {
 
@@ -49,12 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (directory.members.size() > size / kCentralHeaderSize) {
         Fail("more members than records fit", std::to_string(directory.members.size()));
     }
+    if (directory.offsetShift != 0) {
+        // Offsets move only for a directory found away from where the end record says.
+        EndRecord end;
+        if (!FindZipEnd(source, end)) Fail("end record found once, not twice", "");
+        const std::uint64_t start = end.directoryEnd - end.directorySize;
+        if (start - end.directoryOffset != static_cast<std::uint64_t>(directory.offsetShift)) {
+            Fail("offset shift is not the directory's displacement", std::to_string(directory.offsetShift));
+        }
+    }
     DosTimeConverter times;
     for (const ZipMember& member : directory.members) {
         times.Convert(member.dosDate, member.dosTime);
-        VfsJoinMemberPath("/zip", member.name);
-        if (const auto where = LocateMemberData(source, member.localHeaderOffset, member.compressedSize,
-                                                member.uncompressedSize)) {
+        const std::string_view name = CutAtNul(member.name);
+        if (name.find('\0') != std::string_view::npos) Fail("NUL left in a name", member.name);
+        if (MemberNameEncoding(name) == NameEncoding::Utf8 && !IsValidUtf8(name)) {
+            Fail("invalid UTF-8 read as UTF-8", member.name);
+        }
+        VfsJoinMemberPath("/zip", name);
+        if (const auto where = LocateMemberData(source, member.localHeaderOffset)) {
             if (where->dataStart < member.localHeaderOffset + kLocalHeaderSize) {
                 Fail("member data before its local header", member.name);
             }

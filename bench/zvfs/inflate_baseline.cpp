@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "zvfs/zip_directory.h"
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 # stowage::balefile: builds bale archives on an open channel with the compiled writers of the
-# "stowage" package, so that scripts never write member or end records by hand.
+# "stowage" package, so that scripts never write member or end records by hand: the records
+# come from the writers and from stowage::bale::endRecord and stowage::bale::memberRecord.
 #
 #   set h [stowage::balefile::create $chan ?-layout directory|interleaved? ?member options?]
 #   stowage::balefile::add $h $file ?member options?
@@ -79,8 +80,8 @@ proc ::stowage::balefile::startFromCore {chan hostFile offset headers args} {
     set ::stowage::${handle}:info(headers) $headers
     if {$headers ne "" && [dict get $state($handle) layout] eq "interleaved"} {
         # The first core record stands right in front of its member's stored bytes.
-        binary scan $headers @172a12 dataOffset
-        dict set state($handle) first [expr {[Number $dataOffset] - 256}]
+        set dataOffset [dict get [::stowage::bale::memberRecord [string range $headers 0 255]] dataOffset]
+        dict set state($handle) first [expr {$dataOffset - 256}]
     }
     dict set state($handle) count [expr {[string length $headers] / 256}]
     return $handle
@@ -169,7 +170,7 @@ proc ::stowage::balefile::finish {handle} {
         return -code error "archive too large: its directory would start beyond byte $limit"
     }
     puts -nonewline $chan $directory
-    puts -nonewline $chan [binary format a4a2a76a174 BALE $version $first ""]
+    puts -nonewline $chan [::stowage::bale::endRecord $version $first]
     flush $chan
     ::stowage::DropHandle ::stowage::balefile::state $handle
     return
@@ -187,12 +188,4 @@ proc ::stowage::balefile::MemberOption {option value} {
 
 proc ::stowage::balefile::State {handle} {
     return [::stowage::HandleState ::stowage::balefile::state $handle bale]
-}
-
-# Numeric record fields are decimal text padded with NULs.
-proc ::stowage::balefile::Number {field} {
-    set digits [string trimright $field \0]
-    if {$digits eq ""} { return 0 }
-    scan $digits %d value
-    return $value
 }

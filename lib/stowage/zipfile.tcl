@@ -69,15 +69,11 @@ proc ::stowage::zipfile::adddir {handle name args} {
     if {$offset > $limit} {
         return -code error "error adding \"$name\": an archive offset of $offset bytes does not fit a ZIP archive (the limit is $limit)"
     }
-    set bytes [encoding convertto utf-8 $name]
-    lassign [DosDateTime $mtime] time date
-    # Version 10 and method 0 (stored): no data follows the name.
-    puts -nonewline $chan [binary format isssssiiiss 0x04034b50 10 0 0 $time $date 0 0 0 [string length $bytes] 0]
-    puts -nonewline $chan $bytes
+    # A stored member without data; the central entry carries the MS-DOS directory bit.
+    lassign [::stowage::zip::directoryEntry $name $mtime $offset] local central
+    puts -nonewline $chan $local
     flush $chan
-    # External attributes: the MS-DOS directory bit.
-    append ${info}(headers) [binary format issssssiiisssssii 0x02014b50 0 10 0 0 $time $date 0 0 0 \
-                                 [string length $bytes] 0 0 0 0 0x10 $offset] $bytes
+    append ${info}(headers) $central
     incr ${info}(nitems)
     return
 }
@@ -114,10 +110,7 @@ proc ::stowage::zipfile::finish {handle args} {
         if {$option ne "-comment"} {
             return -code error "bad option \"$option\": must be -comment"
         }
-        set comment [encoding convertto utf-8 $value]
-    }
-    if {[string length $comment] > 65535} {
-        return -code error "the comment is too long for a ZIP archive (at most 65535 bytes)"
+        set comment $value
     }
     set s [State $handle]
     set chan [dict get $s chan]
@@ -129,26 +122,12 @@ proc ::stowage::zipfile::finish {handle args} {
     if {$at > $limit || [string length $directory] > $limit} {
         return -code error "archive too large: its central directory would start beyond byte $limit"
     }
+    set end [::stowage::zip::endRecord $count [string length $directory] $at $comment]
     puts -nonewline $chan $directory
-    puts -nonewline $chan [binary format issssiis 0x06054b50 0 0 $count $count \
-                               [string length $directory] $at [string length $comment]]
-    puts -nonewline $chan $comment
+    puts -nonewline $chan $end
     flush $chan
     ::stowage::DropHandle ::stowage::zipfile::state $handle
     return
-}
-
-# MS-DOS time and date words of a time in seconds, in local time; times before
-# 1980 become 1980-01-01 00:00:00 and times after 2107 the last moment of 2107.
-proc ::stowage::zipfile::DosDateTime {seconds} {
-    scan [clock format $seconds -format {%Y %m %d %H %M %S}] {%d %d %d %d %d %d} y mo d h mi s
-    if {$y < 1980} {
-        return [list 0 [expr {(1 << 5) | 1}]]
-    }
-    if {$y > 2107} {
-        return [list [expr {(23 << 11) | (59 << 5) | 29}] [expr {(127 << 9) | (12 << 5) | 31}]]
-    }
-    return [list [expr {($h << 11) | ($mi << 5) | ($s / 2)}] [expr {(($y - 1980) << 9) | ($mo << 5) | $d}]]
 }
 
 proc ::stowage::zipfile::MemberOptions {list} {

@@ -5,7 +5,8 @@
 #include <tcl.h>
 
 // Result of Balevfs_Mount when the walk stopped right after the member "splash.tcl";
-// another call with the same archive and mount point reads the rest.
+// another call with the same archive and mount point reads the rest (the start-up's
+// protocol around it: the comment at the top of src/startup/boot.cpp).
 inline constexpr int BALEVFS_SPLASH_STOP = 0xFFFFFF;
 
 // Registers the file system once per process; provides the package and creates the

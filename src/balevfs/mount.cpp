@@ -5,16 +5,18 @@
 #include <vector>
 
 #include "balevfs/balevfs.h"
-#include "balevfs/records.h"
 #include "balevfs/state.h"
+#include "formats/bale/records.h"
 #include "vfs/member_channel.h"
+#include "vfs/mount_commands.h"
 #include "vfs/path.h"
 
 namespace balevfs {
 
 namespace {
 
-using Record = std::array<unsigned char, bale::kRecordSize>;
+namespace bale = quenlet::bale;
+using bale::Record;
 
 bool ReadRecordAt(Tcl_Channel chan, Tcl_WideInt position, Record& record) {
     if (position < 0 || Tcl_Seek(chan, position, SEEK_SET) < 0) return false;
@@ -46,33 +48,23 @@ void SetResult(Tcl_Interp* interp, const char* text) {
     if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
 }
 
-// The archive path made absolute, for reopening the host file later.
-std::string AbsoluteHostPath(Tcl_Interp* interp, const char* archive) {
-    quenlet::ObjRef path(Tcl_NewStringObj(archive, -1));
-    Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(interp, path.get());
-    return normalized ? Tcl_GetString(normalized) : archive;
-}
+// The records of one mount pass, read and checked but not yet in the tables.
+struct Pass {
+    struct Member {
+        bale::MemberRecord record;
+        Tcl_WideInt dataOffset = 0;
+    };
+    std::vector<Member> members;
+    std::string headers;                 // raw records for the info array's "headers"
+    std::optional<Tcl_WideInt> coreEnd;  // its "offset": where "boot.tcl"'s stored bytes end
+    Tcl_WideInt resumePosition = 0;      // after "splash.tcl", when the pass stopped there
+};
 
-// Appends a record to the info array's "headers"; at "boot.tcl" stops recording and sets
-// "offset". Failures to set the variables are ignored.
-void RecordHeader(Tcl_Interp* interp, Tcl_Obj* infoArray, const Record& record,
-                  const bale::MemberRecord& member, Tcl_WideInt dataOffset, bool& recording) {
-    if (!interp || !infoArray || !recording) return;
-    quenlet::ObjRef headers(Tcl_NewStringObj("headers", -1));
-    Tcl_ObjSetVar2(interp, infoArray, headers.get(), Tcl_NewByteArrayObj(record.data(), bale::kRecordSize),
-                   TCL_APPEND_VALUE);
-    if (member.name == "boot.tcl") {
-        recording = false;
-        quenlet::ObjRef offset(Tcl_NewStringObj("offset", -1));
-        Tcl_ObjSetVar2(interp, infoArray, offset.get(), Tcl_NewWideIntObj(dataOffset + member.storedSize), 0);
-    }
-}
-
-// Walks member records from the channel's position until the end record (TCL_OK), a bad
-// record (TCL_ERROR) or "splash.tcl" (BALEVFS_SPLASH_STOP).
-int WalkRecords(Tcl_Interp* interp, Tcl_Channel chan, BaleMount* mount, Tcl_Obj* infoArray) {
-    VfsTables& tables = *State().tables;
-    bool recording = infoArray != nullptr;
+// Reads member records from the channel's position up to the end record (TCL_OK) or up to
+// and including "splash.tcl" (BALEVFS_SPLASH_STOP). A bad or short record gives TCL_ERROR.
+// The tables are not touched, so a pass that fails anywhere leaves no trace in them. With
+// `recordHeaders`, the raw records up to and including "boot.tcl" are kept for the info array.
+int ReadPass(Tcl_Channel chan, bool directoryLayout, bool recordHeaders, Pass& pass) {
     Record record;
     for (;;) {
         if (Tcl_Read(chan, reinterpret_cast<char*>(record.data()), bale::kRecordSize) !=
@@ -80,33 +72,62 @@ int WalkRecords(Tcl_Interp* interp, Tcl_Channel chan, BaleMount* mount, Tcl_Obj*
             return TCL_ERROR;
         }
         if (bale::IsEndRecord(record)) return TCL_OK;
-        const auto member = bale::ParseMemberRecord(record);
+        auto member = bale::ParseMemberRecord(record);
         if (!member || member->storedSize < 0 || member->uncompressedSize < 0 || member->dataOffset < 0) {
             return TCL_ERROR;
         }
         Tcl_WideInt dataOffset = member->dataOffset;
-        if (!mount->directoryLayout) {
+        if (!directoryLayout) {
             dataOffset = Tcl_Tell(chan);
             if (dataOffset < 0 || Tcl_Seek(chan, member->storedSize, SEEK_CUR) < 0) return TCL_ERROR;
         }
-        const std::vector<std::string> components = VfsMemberComponents(member->name);
-        if (!components.empty()) {
-            const auto lock = tables.WriteLock();
-            VfsEntry* entry = tables.AddMember(mount, components);
-            entry->isDirectory = false;
-            entry->method = member->method;
-            entry->encrypted = member->encrypted;
-            entry->time = member->time;
-            entry->uncompressedSize = member->uncompressedSize;
-            entry->storedSize = member->storedSize;
-            entry->offset = dataOffset;
-            VfsTables::SetMount(entry, mount);
+        if (recordHeaders) {
+            pass.headers.append(reinterpret_cast<const char*>(record.data()), record.size());
+            if (member->name == "boot.tcl") {
+                recordHeaders = false;
+                pass.coreEnd = dataOffset + member->storedSize;
+            }
         }
-        RecordHeader(interp, infoArray, record, *member, dataOffset, recording);
-        if (member->name == "splash.tcl") {
-            mount->resumePosition = Tcl_Tell(chan);
+        const bool splash = member->name == "splash.tcl";
+        pass.members.push_back({std::move(*member), dataOffset});
+        if (splash) {
+            pass.resumePosition = Tcl_Tell(chan);
             return BALEVFS_SPLASH_STOP;
         }
+    }
+}
+
+// Puts the members of a checked pass into the file table, later records replacing earlier
+// ones of the same path. The caller holds the write lock.
+void AddPass(VfsTables& tables, BaleMount* mount, const Pass& pass) {
+    for (const Pass::Member& m : pass.members) {
+        const std::vector<std::string> components = VfsMemberComponents(m.record.name);
+        if (components.empty()) continue;
+        VfsEntry* entry = tables.AddMember(mount, components);
+        entry->isDirectory = false;
+        entry->method = static_cast<int>(m.record.method);
+        entry->encrypted = m.record.encrypted;
+        entry->time = m.record.time;
+        entry->uncompressedSize = m.record.uncompressedSize;
+        entry->storedSize = m.record.storedSize;
+        entry->offset = m.dataOffset;
+        VfsTables::SetMount(entry, mount);
+    }
+}
+
+// Appends the pass's records to the info array's "headers" and, once "boot.tcl" was met,
+// sets "offset". Called without the tables' lock: variable traces may run. Failures to set
+// the variables are ignored.
+void ExportHeaders(Tcl_Interp* interp, Tcl_Obj* infoArray, const Pass& pass) {
+    if (!interp || !infoArray || pass.headers.empty()) return;
+    quenlet::ObjRef headers(Tcl_NewStringObj("headers", -1));
+    Tcl_ObjSetVar2(interp, infoArray, headers.get(),
+                   Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(pass.headers.data()),
+                                       static_cast<int>(pass.headers.size())),
+                   TCL_APPEND_VALUE);
+    if (pass.coreEnd) {
+        quenlet::ObjRef offset(Tcl_NewStringObj("offset", -1));
+        Tcl_ObjSetVar2(interp, infoArray, offset.get(), Tcl_NewWideIntObj(*pass.coreEnd), 0);
     }
 }
 
@@ -121,26 +142,6 @@ void Abandon(VfsTables& tables, BaleMount* mount) {
     Tcl_FSMountsChanged(Filesystem());
 }
 
-int ListArchives(Tcl_Interp* interp) {
-    if (!interp) return TCL_OK;
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const std::string& archive : State().tables->ArchivePaths()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
-    }
-    Tcl_SetObjResult(interp, list);
-    return TCL_OK;
-}
-
-int FindMountPoint(Tcl_Interp* interp, const char* archive) {
-    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(archive));
-    if (!point) {
-        SetResult(interp, "archive not mounted by balevfs");
-        return TCL_ERROR;
-    }
-    if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(point->data(), static_cast<int>(point->size())));
-    return TCL_OK;
-}
-
 }  // namespace
 
 }  // namespace balevfs
@@ -153,8 +154,8 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         SetResult(interp, "failed to initialize balevfs");
         return TCL_ERROR;
     }
-    if (!archive) return ListArchives(interp);
-    if (!mountPoint) return FindMountPoint(interp, archive);
+    if (!archive) return VfsListArchives(interp, *State().tables);
+    if (!mountPoint) return VfsFindMountPoint(interp, *State().tables, archive, "archive not mounted by balevfs");
 
     quenlet::ChannelOwner chan = VfsOpenHostFile(interp, archive);
     if (!chan) return TCL_ERROR;
@@ -176,51 +177,63 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
         SetResult(interp, mountPoint);
         return TCL_OK;
     }
+
+    // Where the pass starts: a stopped mount's resume position; for a new mount the first
+    // record when the end record points at one, else position 0.
+    std::optional<bale::EndRecord> end;
+    Tcl_WideInt start = 0;
     if (mount) {
-        if (Tcl_Seek(chan.get(), mount->resumePosition, SEEK_SET) < 0) {
-            Abandon(tables, mount);
-            SetResult(interp, "bad central file record");
-            return TCL_ERROR;
-        }
+        start = mount->resumePosition;
     } else {
-        const auto end = FindEndRecord(chan.get());
+        end = FindEndRecord(chan.get());
         if (!end) {
             SetResult(interp, "bad end of central directory record");
             return TCL_ERROR;
         }
-        mount = new BaleMount;
-        mount->version[0] = end->version[0];
-        mount->version[1] = end->version[1];
-        mount->directoryLayout = end->directoryLayout;
-        mount->archivePath = archiveKey;
-        mount->mountPoint = pointKey;
-        mount->hostPath = AbsoluteHostPath(interp, archive);
-        {
-            const auto lock = tables.WriteLock();
-            tables.AddMount(key, mount);
-            tables.AddMountPoint(mount);
-        }
-
-        // The walk starts at the first record when the end record points at one, else at 0.
         Record first;
-        const bool pointsAtRecord =
-            ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first);
-        if (Tcl_Seek(chan.get(), pointsAtRecord ? end->firstRecordOffset : 0, SEEK_SET) < 0) {
-            const auto lock = tables.WriteLock();
-            tables.RemoveMount(mount);
-            SetResult(interp, "bad central file record");
-            return TCL_ERROR;
+        if (ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first)) {
+            start = end->firstRecordOffset;
         }
     }
 
-    const int rc = WalkRecords(interp, chan.get(), mount, infoArray);
-    if (rc == BALEVFS_SPLASH_STOP) return rc;
-    if (rc != TCL_OK) {
-        Abandon(tables, mount);
+    // The whole pass is read and checked before any entry is added: a bad record leaves a new
+    // mount without trace, even over another archive's members at the same mount point. A
+    // continuing pass that fails removes its whole mount.
+    Pass pass;
+    int rc = Tcl_Seek(chan.get(), start, SEEK_SET) < 0 ? TCL_ERROR : TCL_OK;
+    if (rc == TCL_OK) {
+        rc = ReadPass(chan.get(), mount ? mount->directoryLayout : end->directoryLayout, infoArray != nullptr,
+                      pass);
+    }
+    if (rc == TCL_ERROR) {
+        if (mount) Abandon(tables, mount);
         SetResult(interp, "bad central file record");
         return TCL_ERROR;
     }
+
+    if (!mount) {
+        mount = new BaleMount;
+        mount->directoryLayout = end->directoryLayout;
+        mount->archivePath = archiveKey;
+        mount->mountPoint = pointKey;
+        mount->hostPath = VfsAbsoluteHostPath(interp, archive);
+        const auto lock = tables.WriteLock();
+        tables.AddMount(key, mount);
+        tables.AddMountPoint(mount);
+        AddPass(tables, mount, pass);
+    } else {
+        const auto lock = tables.WriteLock();
+        AddPass(tables, mount, pass);
+    }
+    // The mount's own state is settled before the info array is set: a variable trace may
+    // unmount it.
+    if (rc == BALEVFS_SPLASH_STOP) {
+        mount->resumePosition = pass.resumePosition;
+        ExportHeaders(interp, infoArray, pass);
+        return rc;
+    }
     mount->complete = true;
+    ExportHeaders(interp, infoArray, pass);
     SetResult(interp, mountPoint);
     Tcl_FSMountsChanged(Filesystem());
     return TCL_OK;
@@ -231,16 +244,7 @@ extern "C" int Balevfs_Unmount(Tcl_Interp* interp, const char* mountPoint) {
         if (interp) Tcl_AppendResult(interp, mountPoint, " is not a balevfs mount", nullptr);
         return TCL_ERROR;
     }
-    VfsTables& tables = *State().tables;
-    bool removed = false;
-    {
-        const auto operation = tables.MountOperation();
-        removed = tables.RemoveMatching(mountPoint) > 0;
-    }
-    if (removed) {
-        Tcl_FSMountsChanged(Filesystem());
-        return TCL_OK;
-    }
+    if (VfsUnmount(*State().tables, Filesystem(), mountPoint)) return TCL_OK;
     if (interp) Tcl_AppendResult(interp, mountPoint, " is not a balevfs mount", nullptr);
     return TCL_ERROR;
 }

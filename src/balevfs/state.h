@@ -17,7 +17,6 @@ namespace balevfs {
 struct BaleMount : VfsMount {
     bool complete = false;           // the end record was reached
     Tcl_WideInt resumePosition = 0;  // where a pass stopped after "splash.tcl" continues
-    char version[2] = {0, 0};
     bool directoryLayout = false;
 };
 

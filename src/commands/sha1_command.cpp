@@ -8,16 +8,19 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "commands/sha1_core.h"
 #include "commands/sha1_descriptors.h"
 #include "commands/sha1_text.h"
 #include "common/tcl_ref.h"
 
+namespace quenlet::commands {
+
 namespace {
 
-using quenlet::sha1::Context;
-using quenlet::sha1::DescriptorTable;
+using sha1::Context;
+using sha1::DescriptorTable;
 
 constexpr const char* kOptions[] = {"-chan",     "-copychan", "-final",  "-init", "-log2base",
                                     "-maxbytes", "-string",   "-update", nullptr};
@@ -101,7 +104,7 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
                 Tcl_SetResult(interp, const_cast<char*>("insufficient memory"), TCL_STATIC);
                 return TCL_ERROR;
             }
-            const std::string name = quenlet::sha1::DescriptorName(*slot);
+            const std::string name = sha1::DescriptorName(*slot);
             Tcl_AppendResult(interp, name.c_str(), nullptr);
             *initDone = true;
             return TCL_OK;
@@ -144,13 +147,22 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Request&
 
 // "sha1: CHANNEL: reason". The reason is the one the channel's driver gave (as Tcl's own read
 // and puts report it), else the text of the system error code; errorCode is set either way.
+// A driver's message that already names the channel the way Tcl's read and puts do
+// ("error reading "CHANNEL": reason") gives only its reason.
 int ChannelFailure(Tcl_Interp* interp, Tcl_Obj* commandWord, Tcl_Channel chan) {
     const char* posixText = Tcl_PosixError(interp);
-    quenlet::ObjRef reason;
+    ObjRef reason;
     if (TclChanCaughtErrorBypass(interp, chan)) reason.reset(Tcl_GetObjResult(interp));
-    Tcl_Obj* message = Tcl_ObjPrintf("%s: %s: ", Tcl_GetString(commandWord), Tcl_GetChannelName(chan));
+    const char* name = Tcl_GetChannelName(chan);
+    Tcl_Obj* message = Tcl_ObjPrintf("%s: %s: ", Tcl_GetString(commandWord), name);
     if (reason) {
-        Tcl_AppendObjToObj(message, reason.get());
+        const std::string_view text = Tcl_GetString(reason.get());
+        std::string_view rest = text;
+        for (const char* verb : {"error reading \"", "error writing \""}) {
+            const std::string prefix = std::string(verb) + name + "\": ";
+            if (text.starts_with(prefix)) rest = text.substr(prefix.size());
+        }
+        Tcl_AppendToObj(message, rest.data(), static_cast<int>(rest.size()));
     } else {
         Tcl_AppendToObj(message, posixText, -1);
     }
@@ -164,7 +176,7 @@ int HashChannel(Tcl_Interp* interp, Tcl_Obj* commandWord, const Request& request
                 std::int64_t* bytes) {
     Tcl_WideInt remaining = request.maxBytes;
     if (remaining < 0) return TCL_OK;
-    quenlet::TclBuffer buffer(kChunkSize);
+    TclBuffer buffer(kChunkSize);
     char* data = reinterpret_cast<char*>(buffer.data());
     for (;;) {
         int want = kChunkSize;
@@ -172,7 +184,7 @@ int HashChannel(Tcl_Interp* interp, Tcl_Obj* commandWord, const Request& request
         const int got = Tcl_Read(request.chan, data, want);
         if (got < 0) return ChannelFailure(interp, commandWord, request.chan);
         if (got == 0) break;
-        quenlet::sha1::Update(ctx, std::span(buffer.data(), static_cast<std::size_t>(got)));
+        sha1::Update(ctx, std::span(buffer.data(), static_cast<std::size_t>(got)));
         *bytes += got;
         int taken = got;
         if (request.copyChan) {
@@ -197,14 +209,14 @@ int Sha1Call(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     DescriptorTable::Slot* slot = nullptr;
     int slotNumber = 0;
     if (request.descriptor) {
-        std::optional<int> number = quenlet::sha1::ScanDescriptor(Tcl_GetString(request.descriptor));
+        std::optional<int> number = sha1::ScanDescriptor(Tcl_GetString(request.descriptor));
         if (number) slot = DescriptorTable::Instance().Find(*number);
         if (!slot) return InvalidDescriptor(interp, request.descriptor);
         slotNumber = *number;
     }
     // Calls without a descriptor hash in a context of their own.
     Context oneShot;
-    if (!slot) quenlet::sha1::Init(oneShot);
+    if (!slot) sha1::Init(oneShot);
     Context& ctx = slot ? slot->context : oneShot;
 
     std::int64_t bytes = 0;
@@ -212,7 +224,7 @@ int Sha1Call(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (request.string) {
         int length = 0;
         const char* text = Tcl_GetStringFromObj(request.string, &length);
-        quenlet::sha1::Update(
+        sha1::Update(
             ctx, std::span(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::size_t>(length)));
         bytes = length;
     } else if (request.chan) {
@@ -228,7 +240,7 @@ int Sha1Call(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     }
 
     const std::int64_t total = (slot ? slot->count : 0) + bytes;
-    const std::string digits = quenlet::sha1::DigestText(quenlet::sha1::Final(ctx), request.log2base);
+    const std::string digits = sha1::DigestText(sha1::Final(ctx), request.log2base);
     if (slot) DescriptorTable::Instance().Release(slotNumber);
     Tcl_Obj* digest = Tcl_NewStringObj(digits.data(), static_cast<int>(digits.size()));
     if (request.string) {
@@ -251,7 +263,13 @@ int Sha1ObjCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
 
 }  // namespace
 
+}  // namespace quenlet::commands
+
 extern "C" int Sha1Command_Register(Tcl_Interp* interp) {
-    Tcl_CreateObjCommand(interp, "sha1", Sha1ObjCmd, nullptr, nullptr);
+    using namespace quenlet::commands;
+    if (Tcl_CreateObjCommand(interp, "sha1", Sha1ObjCmd, nullptr, nullptr) == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("cannot create the command \"sha1\"", -1));
+        return TCL_ERROR;
+    }
     return TCL_OK;
 }

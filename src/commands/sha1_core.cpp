@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 namespace {
 
 constexpr ChainState kInitialState = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
@@ -164,4 +164,4 @@ Digest Hash(std::span<const std::uint8_t> data, BlockCompressor compress) {
     return Final(ctx);
 }
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 
 using Digest = std::array<std::uint8_t, 20>;
 using ChainState = std::array<std::uint32_t, 5>;
@@ -48,4 +48,4 @@ Digest Final(Context& ctx);
 // One-shot convenience.
 Digest Hash(std::span<const std::uint8_t> data, BlockCompressor compress = SelectedCompressor());
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

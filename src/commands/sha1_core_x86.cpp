@@ -8,7 +8,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 namespace {
 
 #define QUENLET_SHA_TARGET __attribute__((target("sha,sse4.1")))
@@ -80,14 +80,14 @@ bool ShaInstructionsAvailable() {
     return ssse3 && sse41 && sha;
 }
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1
 
 #else
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 bool ShaInstructionsAvailable() {
     return false;
 }
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1
 
 #endif

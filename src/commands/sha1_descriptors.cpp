@@ -3,7 +3,7 @@
 
 #include <new>
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 
 DescriptorTable::DescriptorTable() {
     slots_.emplace_back();
@@ -48,4 +48,4 @@ void DescriptorTable::Release(int number) {
     }
 }
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

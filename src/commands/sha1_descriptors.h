@@ -11,7 +11,7 @@
 
 #include "commands/sha1_core.h"
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 
 class DescriptorTable {
 public:
@@ -39,4 +39,4 @@ private:
     std::deque<Slot> slots_;
 };
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

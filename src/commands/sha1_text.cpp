@@ -3,7 +3,7 @@
 
 #include <climits>
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 
 std::string DigestText(const Digest& digest, int log2base) {
     const int totalBits = static_cast<int>(digest.size()) * 8;
@@ -50,4 +50,4 @@ std::optional<int> ScanDescriptor(std::string_view text) {
     return static_cast<int>(value);
 }
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

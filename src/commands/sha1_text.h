@@ -9,7 +9,7 @@
 
 #include "commands/sha1_core.h"
 
-namespace quenlet::sha1 {
+namespace quenlet::commands::sha1 {
 
 // Digit characters; a digit's value is its position.
 inline constexpr std::string_view kDigitAlphabet =
@@ -28,4 +28,4 @@ std::string DescriptorName(std::int64_t slot);
 // fit in an int.
 std::optional<int> ScanDescriptor(std::string_view text);
 
-}  // namespace quenlet::sha1
+}  // namespace quenlet::commands::sha1

@@ -11,6 +11,8 @@
 #include "common/tcl_ref.h"
 #include "common/zlib_stream.h"
 
+namespace quenlet::commands {
+
 namespace {
 
 constexpr const char* kOptions[] = {"adler32",    "crc32",   "compress", "deflate",
@@ -87,11 +89,11 @@ int Deliver(Tcl_Interp* interp, Stream& strm, Tcl_Obj* result) {
 int Compress(Tcl_Interp* interp, const unsigned char* data, int length, int level, int windowBits) {
     const long long wanted = static_cast<long long>(length) + length / 1000 + 12;
     const int capacity = wanted > INT_MAX ? INT_MAX : static_cast<int>(wanted);
-    quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
+    ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
     unsigned char* out = TryByteArrayLength(result.get(), capacity);
     if (out == nullptr) return Fail(interp, kNoMemory);
 
-    quenlet::DeflateStream strm;
+    DeflateStream strm;
     int code = strm.init(level, windowBits);
     if (code != Z_OK) return ZlibFailure(interp, code);
     strm->next_in = const_cast<unsigned char*>(data);
@@ -114,11 +116,11 @@ int Decompress(Tcl_Interp* interp, const unsigned char* data, int length, int fi
     // reserve memory. The output still doubles should a stream need more.
     const long long mostPossible = static_cast<long long>(length) * kMaxInflateRatio + kInflateSlack;
     if (size > mostPossible) size = static_cast<int>(mostPossible);
-    quenlet::ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
+    ObjRef result(Tcl_NewByteArrayObj(nullptr, 0));
     unsigned char* out = TryByteArrayLength(result.get(), size);
     if (out == nullptr) return Fail(interp, kNoMemory);
 
-    quenlet::InflateStream strm;
+    InflateStream strm;
     int code = strm.init(windowBits);
     if (code != Z_OK) return ZlibFailure(interp, code);
     strm->next_in = const_cast<unsigned char*>(data);
@@ -205,21 +207,27 @@ void KeepCoreCommand(Tcl_Interp* interp) {
 
 // The built-in command provides its own version of the package; the command
 // that answers to "zlib" is now this one, so its version replaces that one.
-void ProvidePackage(Tcl_Interp* interp) {
+int ProvidePackage(Tcl_Interp* interp) {
     const char* present = Tcl_PkgPresent(interp, "zlib", nullptr, 0);
     if (present && std::strcmp(present, "1.0") != 0) {
-        Tcl_EvalEx(interp, "package forget zlib", -1, TCL_EVAL_GLOBAL);
+        if (Tcl_EvalEx(interp, "package forget zlib", -1, TCL_EVAL_GLOBAL) != TCL_OK) return TCL_ERROR;
     }
     Tcl_ResetResult(interp);
-    Tcl_PkgProvide(interp, "zlib", "1.0");
+    if (Tcl_PkgProvide(interp, "zlib", "1.0") != TCL_OK) return TCL_ERROR;
     Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 }  // namespace
 
+}  // namespace quenlet::commands
+
 extern "C" int ZlibCommand_Register(Tcl_Interp* interp) {
+    using namespace quenlet::commands;
     KeepCoreCommand(interp);
-    Tcl_CreateObjCommand(interp, "zlib", ZlibObjCmd, nullptr, nullptr);
-    ProvidePackage(interp);
-    return TCL_OK;
+    if (Tcl_CreateObjCommand(interp, "zlib", ZlibObjCmd, nullptr, nullptr) == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("cannot create the command \"zlib\"", -1));
+        return TCL_ERROR;
+    }
+    return ProvidePackage(interp);
 }

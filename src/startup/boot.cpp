@@ -1,4 +1,25 @@
 // Quenlet_AppInit and Quenlet_Panic.
+//
+// Stopping after the splash. A program's splash screen should show before the cost of
+// reading a large archive's directory is paid, so the start-up reads the directory in two
+// passes. The protocol spans three places, and is described here only:
+//
+//  1. The writer (src/startup/wrap/main.tcl) orders the members: the runtime's core (Tcl, Tk,
+//     Tile, Itcl, Thread, the writer scripts, the runtime's boot.tcl), then the application's
+//     boot.tcl and quenlet-tool, then splash.tcl, then everything else. Whatever the boot
+//     reads before the splash (the libraries, boot.tcl, quenlet-tool) must stand in front of
+//     splash.tcl, and stays unencrypted with it.
+//  2. The reader (Balevfs_Mount, src/balevfs/mount.cpp) walks the member records in order and,
+//     right after the record of a member named "splash.tcl", stops and returns
+//     BALEVFS_SPLASH_STOP (16777215) instead of TCL_OK, remembering where it stopped. The
+//     members behind it are not visible yet; a second Balevfs_Mount with the same archive and
+//     mount point reads them.
+//  3. The boot (Quenlet_AppInit, below) mounts the archive, initialises Tcl and Tk and runs
+//     boot.tcl, all from the members in front of splash.tcl. boot.tcl counts a program as
+//     wrapped when "main.tcl" or "splash.tcl" is visible (main.tcl may lie behind the stop).
+//     For a wrapped program whose first mount stopped, the boot runs splash.tcl and then
+//     completes the mount; the results of both are ignored. A program that is not wrapped
+//     keeps the members behind splash.tcl invisible.
 #include "startup/boot.h"
 
 #include <tclInt.h>
@@ -8,14 +29,13 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "balevfs/balevfs.h"
 #include "common/tcl_ref.h"
 #include "startup/platform.h"
 #include "startup/quenlet_init.h"
 #include "startup/tk_shims.h"
 
-#ifdef QUENLET_WITH_BALEVFS
-#include "balevfs/balevfs.h"
-#endif
+namespace quenlet::startup {
 
 #ifdef _WIN32
 // Tcl's registry package (tclWinReg.c), linked statically.
@@ -32,9 +52,6 @@ constexpr const char* kMainScript = "/quenletvfs/main.tcl";
 constexpr const char* kSplashScript = "/quenletvfs/splash.tcl";
 // A member that makes the program a command-line tool (see IsCommandLineTool).
 constexpr const char* kToolMarker = "/quenletvfs/quenlet-tool";
-
-// The mount stopped right after the member splash.tcl; a second call reads the rest.
-constexpr int kStoppedAfterSplash = 0xFFFFFF;
 
 struct LibraryVariable {
     const char* name;
@@ -78,26 +95,25 @@ proc ::tclInit {} {
 }
 )tcl";
 
-void ConfineLibrariesToArchive() {
+int ConfineLibrariesToArchive(Tcl_Interp* interp) {
     TclSetLibraryPath(Tcl_NewStringObj(kTclLibrary, -1));
-    Tcl_SetEncodingSearchPath(Tcl_NewStringObj(kTclEncodings, -1));
+    ObjRef encodings(Tcl_NewStringObj(kTclEncodings, -1));
+    if (Tcl_SetEncodingSearchPath(encodings.get()) != TCL_OK) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot look for encodings in \"%s\"", kTclEncodings));
+        return TCL_ERROR;
+    }
     // The system encoding was looked up before the archive was mounted; look it up again there.
     TclpSetInitialEncodings();
     TclSetPreInitScript(kConfineLibraries);
+    return TCL_OK;
 }
 
 [[noreturn]] void FatalFromInterp(Tcl_Interp* interp) {
-    quenlet::platform::FatalErrorBox(Tcl_GetStringResult(interp));
+    platform::FatalErrorBox(Tcl_GetStringResult(interp));
 }
 
 int MountOwnArchive(Tcl_Interp* interp, Tcl_Obj* infoArray) {
-#ifdef QUENLET_WITH_BALEVFS
     return Balevfs_Mount(interp, Tcl_GetNameOfExecutable(), kMountPoint, infoArray);
-#else
-    (void)infoArray;
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("this runtime was built without the bale archive reader", -1));
-    return TCL_ERROR;
-#endif
 }
 
 // Wrapped means: the flag exists, holds an integer, and that integer is not 0.
@@ -130,14 +146,17 @@ bool NoDisplayReachable(Tcl_Interp* interp) {
 // ::argv, abbreviations included: "-h" asks Tk for its own help and stops the start, "-v x"
 // would be a visual.) Scripts can still bring Tk in with quenlet::loadTk.
 bool IsCommandLineTool() {
-    quenlet::ObjRef marker(Tcl_NewStringObj(kToolMarker, -1));
+    ObjRef marker(Tcl_NewStringObj(kToolMarker, -1));
     return Tcl_FSAccess(marker.get(), 0 /* exists */) == 0;
 }
 
 }  // namespace
 
+}  // namespace quenlet::startup
+
 extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
-    if (Tcl_SetVar2Ex(interp, "argv", nullptr, quenlet::platform::ProcessArgumentList(),
+    using namespace quenlet::startup;
+    if (Tcl_SetVar2Ex(interp, "argv", nullptr, platform::ProcessArgumentList(),
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         FatalFromInterp(interp);
     }
@@ -154,7 +173,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
             FatalFromInterp(interp);
         }
     }
-    ConfineLibrariesToArchive();
+    if (ConfineLibrariesToArchive(interp) != TCL_OK) FatalFromInterp(interp);
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
 #ifdef _WIN32
     // Tcl's registry package, linked in: it exists only on Windows.
@@ -174,13 +193,14 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     Tcl_EvalFile(interp, kBootScript);
     Tcl_ResetResult(interp);
 
+    // The second half of stopping after the splash (see the top of this file).
     if (IsWrapped(interp)) {
         Tcl_SetStartupScript(Tcl_NewStringObj(kMainScript, -1), nullptr);
         // Tk's main routine took the program for an interactive shell when its standard input
         // is a terminal and no script was named; it runs main.tcl instead. (On Windows the
         // console window would otherwise show beside the application's own.)
         Tcl_SetVar2(interp, "tcl_interactive", nullptr, "0", TCL_GLOBAL_ONLY);
-        if (mounted == kStoppedAfterSplash) {
+        if (mounted == BALEVFS_SPLASH_STOP) {
             quenlet::ObjRef splash(Tcl_NewStringObj(kSplashScript, -1));
             Tcl_FSEvalFile(interp, splash.get());
             MountOwnArchive(interp, nullptr);
@@ -188,7 +208,7 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
         }
     }
 
-    if (withTk && quenlet::platform::CreateConsole(interp) != TCL_OK) FatalFromInterp(interp);
+    if (withTk && platform::CreateConsole(interp) != TCL_OK) FatalFromInterp(interp);
     return TCL_OK;
 }
 
@@ -198,5 +218,5 @@ extern "C" void Quenlet_Panic(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    quenlet::platform::FatalErrorBox(text);
+    quenlet::startup::platform::FatalErrorBox(text);
 }

@@ -1,7 +1,7 @@
 // The two command-line splitters.
 #include "startup/command_line.h"
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::vector<std::u16string> SplitWideCommandLine(std::u16string_view line) {
     return args;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

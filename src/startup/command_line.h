@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quenlet {
+namespace quenlet::startup {
 
 // Splits an ANSI command line the way Tk's own Windows entry does: arguments are
 // separated by runs of blanks (space or tab); double quotes group, a pair of double
@@ -21,4 +21,4 @@ std::vector<std::string> SplitAnsiCommandLine(std::string_view line);
 // empty argument. Stops at the end of the view or at a NUL unit.
 std::vector<std::u16string> SplitWideCommandLine(std::u16string_view line);
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

@@ -3,7 +3,7 @@
 
 #include <tk.h>
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -20,9 +20,12 @@ int ConsoleOnDemandCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 }  // namespace
 
-int InstallConsoleOnDemand(Tcl_Interp* interp) {
-    Tcl_CreateObjCommand(interp, "::console", ConsoleOnDemandCmd, nullptr, nullptr);
+}  // namespace quenlet::startup
+
+extern "C" int ConsoleOnDemand_Register(Tcl_Interp* interp) {
+    if (Tcl_CreateObjCommand(interp, "::console", quenlet::startup::ConsoleOnDemandCmd, nullptr, nullptr) == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("cannot create the command \"console\"", -1));
+        return TCL_ERROR;
+    }
     return TCL_OK;
 }
-
-}  // namespace quenlet

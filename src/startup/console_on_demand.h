@@ -3,11 +3,8 @@
 
 #include <tcl.h>
 
-namespace quenlet {
-
 // Creates a "console" command that, on its first call, creates Tk's console window
 // (Tk_CreateConsoleWindow: a second interpreter with Tcl and Tk of its own), which
-// replaces the command with Tk's own, and then passes the call on to it.
-int InstallConsoleOnDemand(Tcl_Interp* interp);
-
-}  // namespace quenlet
+// replaces the command with Tk's own, and then passes the call on to it. TCL_ERROR with a
+// message when the command cannot be created.
+extern "C" int ConsoleOnDemand_Register(Tcl_Interp* interp);

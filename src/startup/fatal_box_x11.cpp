@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -174,4 +174,4 @@ void ShowX11MessageBox(const char* title, const char* text) {
     XCloseDisplay(display);
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

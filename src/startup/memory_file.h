@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 // An anonymous file in memory that the dynamic loader can open by `path()`. Closed when the
 // owner goes; a library loaded from it stays loaded.
@@ -33,4 +33,4 @@ private:
     int descriptor_ = -1;
 };
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -5,7 +5,7 @@
 
 #include "startup/memory_file.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -49,4 +49,4 @@ void MemoryFile::keepForProcess() {
     descriptor_ = -1;
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -4,7 +4,7 @@
 
 #include "startup/memory_file.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 MemoryFile::~MemoryFile() = default;
 
@@ -24,4 +24,4 @@ std::string MemoryFile::path() const {
 
 void MemoryFile::keepForProcess() {}
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -6,7 +6,7 @@
 
 #include <tcl.h>
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 // Remembers the argument vector the process was started with (before Tk's main routine
 // consumes parts of it).
@@ -29,4 +29,4 @@ int CreateConsole(Tcl_Interp* interp);
 // console, the kind of output a progress line can be redrawn on.
 bool IsTerminal(ClientData osHandle);
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -12,7 +12,7 @@
 #include "startup/fatal_box_x11.h"
 #include "startup/platform.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -45,7 +45,7 @@ Tcl_Obj* ProcessArgumentList() {
 // On X11 the console is a convenience nobody sees unless a script shows it, and making it
 // costs a second interpreter with Tcl and Tk of its own: it is made when first used.
 int CreateConsole(Tcl_Interp* interp) {
-    return InstallConsoleOnDemand(interp);
+    return ConsoleOnDemand_Register(interp);
 }
 
 void FatalErrorBox(const char* text) {
@@ -55,4 +55,4 @@ void FatalErrorBox(const char* text) {
     std::_Exit(1);
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -12,7 +12,7 @@
 #include "startup/command_line.h"
 #include "startup/platform.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 // The C runtime's and Tk's argument vectors come from the ANSI command line, whose code page
 // cannot hold every character; ::argv is split again from the UTF-16 line, which can.
@@ -57,4 +57,4 @@ void FatalErrorBox(const char* text) {
     ExitProcess(1);
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     Tcl_SetPanicProc(Quenlet_Panic);
     std::setlocale(LC_ALL, "C");
-    quenlet::platform::SaveProcessArguments(argc, argv);
+    quenlet::startup::platform::SaveProcessArguments(argc, argv);
     Tcl_FindExecutable(argv[0]);
     Tcl_Interp* interp = Tcl_CreateInterp();
     Tk_MainEx(argc, argv, Quenlet_AppInit, interp);

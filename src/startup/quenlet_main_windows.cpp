@@ -19,7 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::setlocale(LC_ALL, "C");
 
     const char* line = GetCommandLineA();
-    std::vector<std::string> words = quenlet::SplitAnsiCommandLine(line != nullptr ? line : "");
+    std::vector<std::string> words = quenlet::startup::SplitAnsiCommandLine(line != nullptr ? line : "");
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     // Tk's main routine wants at least the program's name.
@@ -28,7 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size()) - 1;
 
-    quenlet::platform::SaveProcessArguments(argc, argv.data());
+    quenlet::startup::platform::SaveProcessArguments(argc, argv.data());
     // On Windows, Tcl names the executable from GetModuleFileName, whatever argv[0] says.
     Tcl_FindExecutable(argv[0]);
     Tcl_Interp* interp = Tcl_CreateInterp();

@@ -8,7 +8,7 @@
 
 namespace {
 
-int ShellAppInit(Tcl_Interp* interp) {
+int Quenletsh_AppInit(Tcl_Interp* interp) {
     if (Tcl_Init(interp) != TCL_OK) return TCL_ERROR;
     if (Quenlet_Init(interp) != TCL_OK) return TCL_ERROR;
     return TCL_OK;
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     // shell falls back on the script library of the Tcl it was built with.
     if (std::getenv("TCL_LIBRARY") == nullptr) _putenv_s("TCL_LIBRARY", QUENLET_DEFAULT_TCL_LIBRARY);
 #endif
-    Tcl_Main(argc, argv, ShellAppInit);
+    Tcl_Main(argc, argv, Quenletsh_AppInit);
     return 0;
 }

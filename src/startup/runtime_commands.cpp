@@ -11,36 +11,21 @@
 #include <string>
 
 #include "common/tcl_ref.h"
+#include "startup/extension_paths.h"
 #include "startup/shared_extension.h"
 #include "startup/tk_shims.h"
 #include "startup/tool_commands.h"
-
-#ifdef QUENLET_WITH_STOWAGE
 #include "stowage/stowage.h"
-#endif
 
-#ifndef QUENLET_SYSTEM_ITCL_LIBRARY
-#define QUENLET_SYSTEM_ITCL_LIBRARY ""
-#endif
-#ifndef QUENLET_SYSTEM_THREAD_LIBRARY
-#define QUENLET_SYSTEM_THREAD_LIBRARY ""
-#endif
-
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
-// Where the shared libraries of Itcl and Thread are looked for: first inside the
-// runtime's own archive, then where the build machine's system had them (for quenletsh
-// and an unwrapped development build).
-#ifdef _WIN32
-constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/itcl34.dll",
-                                                       QUENLET_SYSTEM_ITCL_LIBRARY};
-#else
-constexpr std::array<const char*, 2> kItclLibraries = {"/quenletvfs/lib/itcl/libitcl3.4.so",
-                                                       QUENLET_SYSTEM_ITCL_LIBRARY};
-#endif
-constexpr std::array<const char*, 2> kThreadLibraries = {"/quenletvfs/lib/thread/libthread2.8.8.so",
+// Where the shared libraries of Itcl and Thread are looked for: first inside the runtime's
+// own archive, then where the build machine's system had them (for quenletsh and an
+// unwrapped development build). The build names both places.
+constexpr std::array<const char*, 2> kItclLibraries = {QUENLET_ARCHIVE_ITCL_LIBRARY, QUENLET_SYSTEM_ITCL_LIBRARY};
+constexpr std::array<const char*, 2> kThreadLibraries = {QUENLET_ARCHIVE_THREAD_LIBRARY,
                                                          QUENLET_SYSTEM_THREAD_LIBRARY};
 
 // One step of a loader: the routine, or where to load it from, and its static package name.
@@ -80,13 +65,6 @@ int RunSteps(Tcl_Interp* interp, std::span<const InitStep> steps) {
     }
     return TCL_OK;
 }
-
-#ifndef QUENLET_WITH_STOWAGE
-extern "C" int StowageMissing(Tcl_Interp* interp) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("the stowage package is not built into this runtime", -1));
-    return TCL_ERROR;
-}
-#endif
 
 int LibraryPathCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 2) {
@@ -133,12 +111,8 @@ int LoadThreadCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
 }
 
 int LoadStowageCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
-#ifdef QUENLET_WITH_STOWAGE
     static constexpr std::array<InitStep, 1> steps = {{{"stowage", Stowage_Init, {}, nullptr}}};
     return RunSteps(interp, steps);
-#else
-    return StowageMissing(interp);
-#endif
 }
 
 struct CommandEntry {
@@ -158,10 +132,14 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
 
 }  // namespace
 
-void RegisterRuntimeCommands(Tcl_Interp* interp) {
-    for (const CommandEntry& command : kCommands) {
-        Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr);
-    }
-}
+}  // namespace quenlet::startup
 
-}  // namespace quenlet
+extern "C" int RuntimeCommands_Register(Tcl_Interp* interp) {
+    for (const quenlet::startup::CommandEntry& command : quenlet::startup::kCommands) {
+        if (Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr) == nullptr) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot create the command \"%s\"", command.name));
+            return TCL_ERROR;
+        }
+    }
+    return TCL_OK;
+}

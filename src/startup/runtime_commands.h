@@ -4,11 +4,8 @@
 
 #include <tcl.h>
 
-namespace quenlet {
-
 // Creates quenlet::librarypath, quenlet::loadTk, quenlet::loadItcl, quenlet::loadThread and
 // quenlet::loadStowage, then quenlet::version and quenlet::isTerminal, in that order (which
-// also creates the namespace ::quenlet).
-void RegisterRuntimeCommands(Tcl_Interp* interp);
-
-}  // namespace quenlet
+// also creates the namespace ::quenlet). TCL_ERROR with a message when a command cannot be
+// created (the interpreter is being deleted).
+extern "C" int RuntimeCommands_Register(Tcl_Interp* interp);

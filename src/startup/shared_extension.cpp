@@ -13,7 +13,7 @@
 #include "common/tcl_ref.h"
 #include "startup/memory_file.h"
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -113,4 +113,4 @@ Tcl_PackageInitProc* LoadExtensionInit(Tcl_Interp* interp, std::span<const char*
     return nullptr;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

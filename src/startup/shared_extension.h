@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace quenlet {
+namespace quenlet::startup {
 
 // Tries each candidate path in order and loads the first that exists; finds the routine
 // named `symbol` in it. Returns nullptr with a message in the interpreter result when no
@@ -17,4 +17,4 @@ namespace quenlet {
 Tcl_PackageInitProc* LoadExtensionInit(Tcl_Interp* interp, std::span<const char* const> candidates,
                                        const char* symbol);
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

@@ -4,10 +4,10 @@
 
 #include <tcl.h>
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 // Runs `command` (UTF-8) and waits for it. On success stores its exit code and returns
 // TCL_OK; otherwise leaves a message in the interpreter and returns TCL_ERROR.
 int RunSystemCommand(Tcl_Interp* interp, const char* command, int* exitCode);
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

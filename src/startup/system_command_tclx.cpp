@@ -7,7 +7,7 @@
 // TclX's platform layer (libtclx), compiled against Tcl's stub table.
 extern "C" int TclXOSsystem(Tcl_Interp* interp, const char* command, int* exitCode);
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -27,4 +27,4 @@ int RunSystemCommand(Tcl_Interp* interp, const char* command, int* exitCode) {
     return TclXOSsystem(interp, command, exitCode);
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -13,7 +13,7 @@
 // Tcl's conversion of a Win32 error code to errno (exported by the static Tcl library).
 extern "C" void TclWinConvertError(DWORD errorCode);
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 namespace {
 
@@ -82,4 +82,4 @@ int RunSystemCommand(Tcl_Interp* interp, const char* command, int* exitCode) {
     return TCL_OK;
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -6,7 +6,7 @@
 #include "common/tcl_ref.h"
 #include "startup/system_command.h"
 
-namespace quenlet {
+namespace quenlet::startup {
 
 namespace {
 
@@ -28,12 +28,19 @@ bool CommandExists(Tcl_Interp* interp, const char* name) {
     return Tcl_GetCommandInfo(interp, name, &info) != 0;
 }
 
-}  // namespace
-
-void RegisterTclxSystem(Tcl_Interp* interp) {
-    // An unqualified lookup finds the command in the current namespace or the global one.
-    if (!CommandExists(interp, "system")) Tcl_CreateObjCommand(interp, "system", SystemCmd, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "tclx_system", SystemCmd, nullptr, nullptr);
+int CreateCommand(Tcl_Interp* interp, const char* name) {
+    if (Tcl_CreateObjCommand(interp, name, SystemCmd, nullptr, nullptr) != nullptr) return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot create the command \"%s\"", name));
+    return TCL_ERROR;
 }
 
-}  // namespace quenlet
+}  // namespace
+
+}  // namespace quenlet::startup
+
+extern "C" int TclxSystem_Register(Tcl_Interp* interp) {
+    using namespace quenlet::startup;
+    // An unqualified lookup finds the command in the current namespace or the global one.
+    if (!CommandExists(interp, "system") && CreateCommand(interp, "system") != TCL_OK) return TCL_ERROR;
+    return CreateCommand(interp, "tclx_system");
+}

@@ -5,10 +5,10 @@
 
 #include "startup/platform.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 bool IsTerminal(ClientData osHandle) {
     return ::isatty(static_cast<int>(reinterpret_cast<std::intptr_t>(osHandle))) == 1;
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

@@ -4,11 +4,11 @@
 
 #include "startup/platform.h"
 
-namespace quenlet::platform {
+namespace quenlet::startup::platform {
 
 bool IsTerminal(ClientData osHandle) {
     DWORD mode = 0;
     return GetConsoleMode(static_cast<HANDLE>(osHandle), &mode) != 0;
 }
 
-}  // namespace quenlet::platform
+}  // namespace quenlet::startup::platform

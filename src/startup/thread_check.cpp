@@ -1,4 +1,6 @@
 // Settings for ThreadSanitizer builds (QUENLET_TSAN), linked into the programs.
+#include "startup/extension_paths.h"
+
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 // Tcl and the Thread extension are not instrumented. Tcl makes its mutexes on first use,
@@ -16,7 +18,7 @@ extern "C" const char* __tsan_default_suppressions() {
            "race:Tcl_FinalizeNotifier\n"
            "race:TclpAlloc\n"
            "race:TclpRealloc\n"
-           "called_from_lib:libthread2.8.8.so\n";
+           "called_from_lib:" QUENLET_THREAD_LIBRARY_NAME "\n";
 }
 
 extern "C" const char* __tsan_default_options() {

@@ -1,6 +1,8 @@
 // Tile_Init and Tkpng_Init over Tk 8.6's themed widgets and built-in PNG support.
 #include "startup/tk_shims.h"
 
+namespace quenlet::startup {
+
 namespace {
 
 // The last Tile release; its widgets, styles and themes are Tk's ttk since Tk 8.5.
@@ -15,7 +17,10 @@ bool HasCommand(Tcl_Interp* interp, const char* name) {
 
 }  // namespace
 
+}  // namespace quenlet::startup
+
 extern "C" int Tile_Init(Tcl_Interp* interp) {
+    using namespace quenlet::startup;
     if (!HasCommand(interp, "::ttk::style")) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("tile needs Tk: initialise Tk first", -1));
         return TCL_ERROR;
@@ -29,6 +34,7 @@ extern "C" int Tile_Init(Tcl_Interp* interp) {
 }
 
 extern "C" int Tkpng_Init(Tcl_Interp* interp) {
+    using namespace quenlet::startup;
     if (!HasCommand(interp, "::image")) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("tkpng needs Tk: initialise Tk first", -1));
         return TCL_ERROR;

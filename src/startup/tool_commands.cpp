@@ -12,7 +12,7 @@
 #error "QUENLET_VERSION must be defined by the build"
 #endif
 
-namespace quenlet {
+namespace quenlet::startup {
 
 int VersionCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc != 1) {
@@ -47,4 +47,4 @@ int IsTerminalCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

@@ -4,7 +4,7 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::startup {
 
 // quenlet::version: a dictionary of the versions of Quenlet, and of the Tcl and Tk linked into
 // it: {Quenlet 0.1 Tcl 8.6.13 Tk 8.6.13}. Tk's is there whether or not Tk is loaded.
@@ -15,4 +15,4 @@ int VersionCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 // that have no operating-system handle.
 int IsTerminalCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-}  // namespace quenlet
+}  // namespace quenlet::startup

@@ -9,22 +9,26 @@ if(NOT EXISTS ${host_shell})
   message(FATAL_ERROR "the Windows build needs the Linux build's quenletsh: ${host_shell} (build it first)")
 endif()
 
+# Where the loaders look for Itcl: in the archive, else (quenletsh.exe under Wine, tests) the
+# DLL of the cross-built dependencies, by the drive Wine gives the Linux root. This build has
+# no Thread extension; its names stay empty.
+set(QUENLET_ITCL_LIBRARY_NAME itcl34.dll)
+set(QUENLET_ITCL_MEMBER lib/itcl/${QUENLET_ITCL_LIBRARY_NAME})
+set(QUENLET_THREAD_MEMBER lib/thread/none)
+set(QUENLET_SYSTEM_ITCL_LIBRARY Z:${QUENLET_ITCL_DLL})
+set(QUENLET_SYSTEM_THREAD_LIBRARY "")
+set(QUENLET_THREAD_LIBRARY_NAME "")
+set(QUENLET_MULTIARCH ${CMAKE_LIBRARY_ARCHITECTURE})
+set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+configure_file(extension_paths.h.in ${generated_dir}/startup/extension_paths.h @ONLY)
+
 add_library(quenlet_startup STATIC
   quenlet_init.cpp runtime_commands.cpp shared_extension.cpp memory_file_none.cpp tclx_system.cpp
   system_command_windows.cpp tk_shims.cpp tool_commands.cpp terminal_windows.cpp)
-target_include_directories(quenlet_startup PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
-# The loaders' fallback outside the runtime's archive (quenletsh.exe under Wine, tests): the
-# Itcl DLL of the cross-built dependencies, by the drive Wine gives the Linux root.
-target_compile_definitions(quenlet_startup PRIVATE QUENLET_VERSION="${PROJECT_VERSION}"
-  QUENLET_SYSTEM_ITCL_LIBRARY="Z:${QUENLET_ITCL_DLL}")
-target_link_libraries(quenlet_startup PUBLIC quenlet_common Quenlet::Tk)
-foreach(subsystem balevfs commands zvfs stowage windows)
-  if(TARGET quenlet_${subsystem})
-    string(TOUPPER ${subsystem} upper)
-    target_link_libraries(quenlet_startup PUBLIC quenlet_${subsystem})
-    target_compile_definitions(quenlet_startup PUBLIC QUENLET_WITH_${upper})
-  endif()
-endforeach()
+target_include_directories(quenlet_startup PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${generated_dir})
+target_compile_definitions(quenlet_startup PRIVATE QUENLET_VERSION="${PROJECT_VERSION}")
+target_link_libraries(quenlet_startup PUBLIC quenlet_common Quenlet::Tk
+  quenlet_balevfs quenlet_commands quenlet_zvfs quenlet_stowage quenlet_windows)
 
 add_library(quenlet_boot STATIC boot.cpp platform_windows.cpp)
 target_link_libraries(quenlet_boot PUBLIC quenlet_startup quenlet_command_line)
@@ -52,7 +56,7 @@ set(core_pairs
   ${QUENLET_TK_SCRIPT_DIR} lib/tk
   ${script_dir}/pkgIndex_tile.tcl lib/tile/pkgIndex.tcl
   ${QUENLET_ITCL_SCRIPT_DIR}/itcl.tcl lib/itcl/itcl.tcl
-  ${QUENLET_ITCL_DLL} lib/itcl/itcl34.dll
+  ${QUENLET_ITCL_DLL} ${QUENLET_ITCL_MEMBER}
   ${script_dir}/pkgIndex_itcl.tcl lib/itcl/pkgIndex.tcl
   ${script_dir}/pkgIndex_thread.tcl lib/thread/pkgIndex.tcl
   ${PROJECT_SOURCE_DIR}/lib/stowage lib/stowage

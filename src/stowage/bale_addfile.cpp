@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "formats/bale/records.h"
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
-#include "stowage/bale_record.h"
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
+#include "stowage/fail.h"
 #include "stowage/info_array.h"
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
@@ -34,11 +35,6 @@ struct Member {
     StowageBlock out;
 };
 
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
-}
-
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
     // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the number goes as text.
@@ -56,12 +52,12 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     }
     StowageAddfileRequest& r = m.request;
     if (m.method == bale::Method::Zlib && r.level && (*r.level < 1 || *r.level > 9)) {
-        return Fail(interp, "invalid level: must be between 1 and 9");
+        return StowageFail(interp, "invalid level: must be between 1 and 9");
     }
     if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
     int nameLength = 0;
     const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
-    if (nameLength > static_cast<int>(bale::kNameSize)) return Fail(interp, "filename too long");
+    if (nameLength > static_cast<int>(bale::kNameSize)) return StowageFail(interp, "filename too long");
     if (!bale::FitsNumberField(r.mtime)) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": modification time %ld does not fit a "
                                                "bale record (at most 11 characters)",
@@ -120,11 +116,11 @@ int AddMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bale::Method 
     if (rc == TCL_OK) rc = m.input.close(interp);
     if (rc == TCL_OK) {
         bale::Record record = bale::BuildMemberRecord({
-            .name = m.storedName,
             .method = method,
-            .size = r.size(),
+            .name = m.storedName,
+            .uncompressedSize = r.size(),
             .storedSize = m.archive.written(),
-            .mtime = r.mtime,
+            .time = r.mtime,
             .core = r.coreFile,
             .encrypted = encrypt,
             .dataOffset = m.archive.startPosition(),

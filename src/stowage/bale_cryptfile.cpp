@@ -3,15 +3,19 @@
 // copy of the end record carrying the caller's password check text.
 //
 // The archive's structure is checked completely before the first byte changes, so a damaged archive
-// is refused as it was found.
+// is refused as it was found. Its number fields are taken as plain decimal, and every one of them
+// must read the same way as the reader reads it (C's automatic base: "0x10" is 16, "010" is 8):
+// otherwise this command and the reader would disagree on where members lie, and the bytes
+// encrypted here would not be those the reader decrypts.
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "common/tcl_ref.h"
+#include "formats/bale/records.h"
 #include "stowage/archive_io.h"
 #include "stowage/bale_addfile.h"
-#include "stowage/bale_record.h"
+#include "stowage/fail.h"
 #include "stowage/member_cipher.h"
 
 namespace quenlet {
@@ -26,11 +30,6 @@ struct MemberAt {
     Tcl_WideInt storedSize;
     bale::Record record;
 };
-
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
-}
 
 // Reads one record at `at` through the channel. False when the file ends before 256 bytes.
 bool ReadRecordAt(Tcl_Channel chan, Tcl_WideInt at, bale::Record& record) {
@@ -48,18 +47,21 @@ int WalkMembers(Tcl_Interp* interp, Tcl_Channel chan, Tcl_WideInt first, bool di
     Tcl_WideInt at = first;
     for (;;) {
         MemberAt m{at, 0, 0, {}};
-        if (at < 0 || !ReadRecordAt(chan, at, m.record)) return Fail(interp, "bad central file record");
+        if (at < 0 || !ReadRecordAt(chan, at, m.record))
+            return StowageFail(interp, "bad central file record");
         if (bale::IsEndRecord(m.record)) return TCL_OK;
-        if (!bale::IsMemberRecord(m.record)) return Fail(interp, "bad central file record");
-        std::span<const unsigned char> all(m.record);
-        auto stored = bale::ParseDecimal(all.subspan(bale::kStoredSizeAt, bale::kNumberSize));
-        auto offset = bale::ParseDecimal(all.subspan(bale::kDataOffsetAt, bale::kNumberSize));
-        if (!stored || *stored < 0 || !offset) return Fail(interp, "bad central file record");
+        if (!bale::IsMemberRecord(m.record)) return StowageFail(interp, "bad central file record");
+        if (!bale::NumbersReadAlike(m.record)) return StowageFail(interp, "bad central file record");
+        const std::span<const unsigned char> all(m.record);
+        const auto stored = bale::ReadDecimal(all.subspan(bale::kStoredSizeAt, bale::kNumberSize));
+        const auto offset = bale::ReadDecimal(all.subspan(bale::kDataOffsetAt, bale::kNumberSize));
+        if (!stored || *stored < 0 || !offset) return StowageFail(interp, "bad central file record");
         m.storedSize = *stored;
         m.dataAt = directory ? *offset : at + static_cast<Tcl_WideInt>(bale::kRecordSize);
         // Directory layout: the stored bytes lie before the directory. Interleaved: before the end.
         Tcl_WideInt limit = directory ? first : fileSize - static_cast<Tcl_WideInt>(bale::kRecordSize);
-        if (m.dataAt < 0 || m.storedSize > limit - m.dataAt) return Fail(interp, "bad central file record");
+        if (m.dataAt < 0 || m.storedSize > limit - m.dataAt)
+            return StowageFail(interp, "bad central file record");
         at = directory ? at + static_cast<Tcl_WideInt>(bale::kRecordSize) : m.dataAt + m.storedSize;
         members.push_back(m);
     }
@@ -92,7 +94,7 @@ int EncryptMember(Tcl_Interp* interp, Tcl_Channel chan, Tcl_Obj* fileName, Tcl_O
         if (Tcl_Seek(chan, at, SEEK_SET) < 0) return IoError(interp, fileName, "seeking in");
         long got = StowageReadInput(chan, block, length, false);
         if (got < 0) return IoError(interp, fileName, "reading");
-        if (static_cast<std::size_t>(got) != length) return Fail(interp, "bad central file record");
+        if (static_cast<std::size_t>(got) != length) return StowageFail(interp, "bad central file record");
         cipher.apply(block, length);
         if (WriteAt(interp, chan, fileName, at, block, length) != TCL_OK) return TCL_ERROR;
         done += static_cast<Tcl_WideInt>(length);
@@ -122,15 +124,16 @@ int BaleCryptFileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     if (fileSize < static_cast<Tcl_WideInt>(bale::kRecordSize) ||
         !ReadRecordAt(chan.get(), fileSize - static_cast<Tcl_WideInt>(bale::kRecordSize), end) ||
         !bale::IsEndRecord(end)) {
-        return Fail(interp, "bad end of central directory record");
+        return StowageFail(interp, "bad end of central directory record");
     }
-    std::span<const unsigned char> endBytes(end);
-    auto first = bale::ParseDecimal(endBytes.subspan(bale::kFirstRecordAt, bale::kFirstRecordSize));
-    bool directory = end[bale::kVersionAt + 1] == '2';
+    const std::span<const unsigned char> endBytes(end);
+    const auto first = bale::ReadDecimal(endBytes.subspan(bale::kFirstRecordAt, bale::kFirstRecordSize));
+    const bool directory = bale::ParseEndRecord(end)->directoryLayout;
 
     std::vector<MemberAt> members;
-    if (!first || WalkMembers(interp, chan.get(), *first, directory, fileSize, members) != TCL_OK) {
-        return Fail(interp, "bad central file record");
+    if (!first || !bale::NumbersReadAlike(end) ||
+        WalkMembers(interp, chan.get(), *first, directory, fileSize, members) != TCL_OK) {
+        return StowageFail(interp, "bad central file record");
     }
     if (password) {
         for (MemberAt& m : members) {

@@ -8,6 +8,7 @@
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
+#include "stowage/fail.h"
 #include "stowage/gzip_file.h"
 
 namespace quenlet {
@@ -41,11 +42,6 @@ struct GzipRequest {
     ObjRef target;  // set when a name follows the source, or derived from it
 };
 
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
-}
-
 // Options come first, each a word and its value; the first word that does not
 // begin with "-" is the source, and exactly one word after it names the target.
 int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const GzipOptionSpec* table,
@@ -68,7 +64,7 @@ int ParseArguments(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const Gz
         } else {
             if (Tcl_GetIntFromObj(interp, objv[i + 1], &request.level) != TCL_OK) return TCL_ERROR;
             if (request.level < 0 || request.level > 9) {
-                return Fail(interp, "Bad -level.  Must be between 0 and 9.");
+                return StowageFail(interp, "Bad -level.  Must be between 0 and 9.");
             }
         }
     }
@@ -120,7 +116,7 @@ int Finish(Tcl_Interp* interp, const GzipRequest& request, ChannelOwner& plain, 
         gz.close();
         return TCL_ERROR;
     }
-    if (gz.close() != Z_OK) return Fail(interp, "error closing compressed file");
+    if (gz.close() != Z_OK) return StowageFail(interp, "error closing compressed file");
     if (request.deleteSource) Tcl_FSDeleteFile(request.source);
     Tcl_ResetResult(interp);
     return TCL_OK;
@@ -162,7 +158,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         }
         if (got == 0) break;
         if (gzwrite(gz.get(), block.data(), static_cast<unsigned>(got)) < got) {
-            return Fail(interp, "error writing compressed data");
+            return StowageFail(interp, "error writing compressed data");
         }
     }
     return Finish(interp, request, source, gz, nullptr);
@@ -202,11 +198,11 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (block.allocate(interp, kCopyBlock) != TCL_OK) return TCL_ERROR;
     for (;;) {
         const int got = gzread(gz.get(), block.data(), static_cast<unsigned>(block.size()));
-        if (got < 0) return Fail(interp, "error reading from file");
+        if (got < 0) return StowageFail(interp, "error reading from file");
         if (got == 0) break;
         const auto length = static_cast<std::size_t>(got);
         if (StowageWriteArchive(target.get(), block.data(), length) < length) {
-            return Fail(interp, "error writing output data");
+            return StowageFail(interp, "error writing output data");
         }
     }
     return Finish(interp, request, target, gz, request.target.get());

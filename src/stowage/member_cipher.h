@@ -5,26 +5,30 @@
 #include <tcl.h>
 
 #include <cstddef>
+#include <span>
 
-#include "balevfs/rc4.h"
+#include "formats/bale/rc4.h"
 
 namespace quenlet {
 
 class MemberCipher {
 public:
-    // Keys the cipher from the byte-array form of `password` (which must not be empty).
+    // Keys the cipher from the byte-array form of `password` (the low 8 bits of each character;
+    // it must not be empty).
     void start(Tcl_Obj* password) {
-        Rc4Key(password, state_);
+        int length = 0;
+        const unsigned char* bytes = Tcl_GetByteArrayFromObj(password, &length);
+        bale::Rc4KeyBytes(std::span<const unsigned char>(bytes, static_cast<std::size_t>(length)), state_);
         active_ = true;
     }
     bool active() const { return active_; }
     // XORs the next keystream bytes into `buffer` when active.
     void apply(unsigned char* buffer, std::size_t length) {
-        if (active_) Rc4Crypt(state_, buffer, length);
+        if (active_) bale::Rc4Crypt(state_, buffer, length);
     }
 
 private:
-    Rc4State state_{};
+    bale::Rc4State state_{};
     bool active_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "stowage/bale_addfile.h"
 #include "stowage/stowage.h"
 #include "stowage/gzip_commands.h"
+#include "stowage/record_commands.h"
 #include "stowage/tar_addfile.h"
 #include "stowage/zip_addfile.h"
 
@@ -18,12 +19,18 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
 
     // 3. ZIP writer: stowage::zip::addfile, package "stowage::zip" 0.1
     Tcl_CreateObjCommand(interp, "stowage::zip::addfile", quenlet::ZipAddfileCmd, nullptr, nullptr);
+    // the records a script writes around the members
+    Tcl_CreateObjCommand(interp, "stowage::zip::endRecord", ZipEndRecordCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::zip::directoryEntry", ZipDirectoryEntryCmd, nullptr, nullptr);
     Tcl_PkgProvide(interp, "stowage::zip", "0.1");
 
     // 4. bale writer and file encryption
     Tcl_CreateObjCommand(interp, "stowage::bale::cryptFile", BaleCryptFileCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::bale::none::addfile", BaleNoneAddfileCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::bale::zlib::addfile", BaleZlibAddfileCmd, nullptr, nullptr);
+    // the records a script writes around the members
+    Tcl_CreateObjCommand(interp, "stowage::bale::endRecord", BaleEndRecordCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::bale::memberRecord", BaleMemberRecordCmd, nullptr, nullptr);
     Tcl_PkgProvide(interp, "stowage::bale", "0.1");
     Tcl_PkgProvide(interp, "stowage::bale::none", "0.1");
     Tcl_PkgProvide(interp, "stowage::bale::zlib", "0.1");

@@ -11,6 +11,7 @@
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
+#include "stowage/fail.h"
 #include "stowage/member_name.h"
 #include "stowage/os_handle.h"
 #include "stowage/tar_header.h"
@@ -38,11 +39,6 @@ std::optional<TarType> TypeOfMode(unsigned mode) {
         if ((mode & kTypeMask) == t.bits) return t.type;
     }
     return std::nullopt;
-}
-
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
 }
 
 struct TarMember {
@@ -97,10 +93,10 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
         .gname = r.gname ? std::string_view(*r.gname) : std::string_view("root"),
     };
     TarHeaderStatus status = StartTarHeader(fields, m.header);
-    if (status != TarHeaderStatus::Ok) return Fail(interp, TarHeaderMessage(status));
+    if (status != TarHeaderStatus::Ok) return StowageFail(interp, TarHeaderMessage(status));
 
     const std::optional<TarType> type = TypeOfMode(static_cast<unsigned>(r.status.st_mode));
-    if (!type) return Fail(interp, "bad file type");
+    if (!type) return StowageFail(interp, "bad file type");
     m.type = *type;
     std::string linkTarget;
     if (m.type == TarType::SymbolicLink && ReadLinkTarget(interp, r.fileName, linkTarget) != TCL_OK) {
@@ -112,7 +108,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
         device = {numbers.major, numbers.minor};
     }
     status = FinishTarHeader(m.header, m.type, r.size(), linkTarget, device);
-    if (status != TarHeaderStatus::Ok) return Fail(interp, TarHeaderMessage(status));
+    if (status != TarHeaderStatus::Ok) return StowageFail(interp, TarHeaderMessage(status));
 
     // Tar needs no position, so pipes work too; where the channel can seek, a
     // member that fails half-way is taken back.

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/zip/records.h"
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
 #include "stowage/dos_time.h"
+#include "stowage/fail.h"
 #include "stowage/info_array.h"
-#include "stowage/zip_header.h"
 
 namespace quenlet {
 
@@ -24,9 +25,9 @@ namespace {
 constexpr int kZipBufferSize = 65536;
 // 0xFFFFFFFF in a size or offset field tells readers to look for ZIP64 records,
 // which this writer does not make; the largest usable value is one less.
-constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(kZipMax32) - 1;
-constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(kZipMax16);
-constexpr int kMostMembers = static_cast<int>(kZipMax16);
+constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(zip::kMax32) - 1;
+constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(zip::kMax16);
+constexpr int kMostMembers = static_cast<int>(zip::kMax16);
 
 struct ZipMember {
     StowageAddfileRequest request;
@@ -35,14 +36,9 @@ struct ZipMember {
     StowageInput input;
     StowageBlock in;
     StowageBlock out;
-    ZipMemberFields fields;
+    zip::MemberFields fields;
     std::uint32_t crc = 0;
 };
-
-int Fail(Tcl_Interp* interp, const char* message) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(message, -1));
-    return TCL_ERROR;
-}
 
 int TooLarge(Tcl_Interp* interp, const ZipMember& m, const char* what, Tcl_WideInt value, Tcl_WideInt limit) {
     Tcl_SetObjResult(interp,
@@ -69,7 +65,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
         return TCL_ERROR;
     }
     if (r.level && (*r.level < 1 || *r.level > 9))
-        return Fail(interp, "invalid level: must be between 1 and 9");
+        return StowageFail(interp, "invalid level: must be between 1 and 9");
     if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
 
     int nameLength = 0;
@@ -114,7 +110,7 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
 // archive opened for appending gets the header where it belongs, not at its end.
 int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
     Tcl_Channel chan = m.archive.channel();
-    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
     const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
     if (StowageWriteArchiveAt(chan, m.archive.startPosition(), bytes, local.size()) < local.size()) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
@@ -125,7 +121,7 @@ int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
 }
 
 int RecordCentralHeader(Tcl_Interp* interp, ZipMember& m) {
-    const ZipCentralHeader central = BuildZipCentralHeader(m.fields);
+    const zip::CentralHeaderBytes central = zip::BuildCentralHeader(m.fields);
     std::vector<unsigned char> entry(central.size() + m.name.size());
     std::memcpy(entry.data(), central.data(), central.size());
     std::memcpy(entry.data() + central.size(), m.name.data(), m.name.size());
@@ -141,7 +137,7 @@ int WriteMember(Tcl_Interp* interp, ZipMember& m, Tcl_WideInt& compressedSize) {
     m.fields.nameLength = static_cast<std::uint16_t>(m.name.size());
     m.fields.localHeaderOffset = static_cast<std::uint32_t>(m.archive.startPosition());
 
-    const ZipLocalHeader local = BuildZipLocalHeader(m.fields);
+    const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
     if (m.archive.write(interp, reinterpret_cast<const unsigned char*>(local.data()), local.size()) !=
             TCL_OK ||
         m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.name.data()), m.name.size()) !=

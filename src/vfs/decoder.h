@@ -16,10 +16,17 @@ public:
         End,    // the stream's end was reached
         Error,  // malformed data, input exhausted before the output, or no memory; see code
     };
+    // What went wrong, for Error.
+    enum class Fault {
+        None,
+        Corrupt,    // the data are not a valid stream of the method
+        Truncated,  // the input ended before the stream did
+        NoMemory,
+    };
     struct Result {
         Status status = Status::Ok;
         std::size_t produced = 0;
-        int code = 0;  // for Error: the error code a channel reports
+        Fault fault = Fault::None;
     };
 
     virtual ~VfsDecoder() = default;

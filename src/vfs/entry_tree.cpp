@@ -98,6 +98,17 @@ std::string VfsTables::FullPath(const VfsEntry* entry) {
     return path;
 }
 
+std::string VfsTables::MemberPath(const VfsEntry* entry) {
+    std::vector<const VfsEntry*> chain;
+    for (const VfsEntry* e = entry; e && e->parent; e = e->parent) chain.push_back(e);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) path.push_back('/');
+        path += (*it)->name;
+    }
+    return path;
+}
+
 void VfsTables::RemoveFromFileTable(VfsEntry* entry) {
     Tcl_DeleteHashEntry(entry->slot);
     entry->slot = nullptr;

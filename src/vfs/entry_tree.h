@@ -135,6 +135,9 @@ public:
     // The entry's full path: the parent's path joined with its name; an entry without
     // parent has its name as full path. Needs no lock (names and parents never change).
     static std::string FullPath(const VfsEntry* entry);
+    // The entry's path below its mount point ("d/f.txt"), as messages name a member; ""
+    // for a mount point. Needs no lock.
+    static std::string MemberPath(const VfsEntry* entry);
 
     // --- mount table (the caller holds a lock)
     VfsMount* FindMount(std::string_view key) const;

@@ -1,5 +1,6 @@
 #include "vfs/filesystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "common/tcl_ref.h"
 #include "vfs/format_registry.h"
+#include "vfs/host_path.h"
 #include "vfs/path.h"
 
 namespace vfs_hooks {
@@ -28,13 +30,48 @@ bool IsLive(const VfsFormat& format, const VfsEntry& entry) {
     return entry.mount && entry.mount->live;
 }
 
-// Glob type filter: files only, or directories (and mount points) only.
+// The last component of an entry's name (a mount point's entry is named by its whole
+// mount point).
+std::string_view LastComponent(const VfsEntry& entry) {
+    std::string_view name = entry.name;
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// Whether Tcl's platform rule makes a name hidden: on Unix a leading dot.
+bool IsHiddenName(std::string_view name) {
+#ifdef _WIN32
+    (void)name;
+    return false;  // members carry no hidden attribute
+#else
+    return !name.empty() && name[0] == '.';
+#endif
+}
+
+// Glob type filter. Each kind asked for must hold: files turn away directories,
+// directories (and mount points) turn away members, mount points every entry with a
+// parent, and links, pipes, sockets and devices everything (a filter asking for files and
+// directories together thus lets nothing through). Each permission asked for must hold
+// too: members are read-only and never writable or executable, and hidden follows the
+// platform's name rule.
 bool PassesTypes(const VfsEntry& entry, const Tcl_GlobTypeData* types) {
     if (!types) return true;
+    constexpr int kNoEntryIs =
+        TCL_GLOB_TYPE_LINK | TCL_GLOB_TYPE_PIPE | TCL_GLOB_TYPE_SOCK | TCL_GLOB_TYPE_BLOCK | TCL_GLOB_TYPE_CHAR;
+    if (types->type & kNoEntryIs) return false;
     if ((types->type & TCL_GLOB_TYPE_FILE) && entry.isDirectory) return false;
     if ((types->type & (TCL_GLOB_TYPE_DIR | TCL_GLOB_TYPE_MOUNT)) && !entry.isDirectory) return false;
     if ((types->type & TCL_GLOB_TYPE_MOUNT) && entry.parent) return false;
+    if (types->perm & (TCL_GLOB_PERM_W | TCL_GLOB_PERM_X)) return false;
+    if ((types->perm & TCL_GLOB_PERM_HIDDEN) && !IsHiddenName(LastComponent(entry))) return false;
     return true;
+}
+
+// Whether a pattern may match a child's name: on Unix a name with a leading dot is left
+// out unless the pattern starts with a dot or hidden entries are asked for.
+bool PatternReaches(const std::string& name, const char* pattern, const Tcl_GlobTypeData* types) {
+    if (!IsHiddenName(name) || pattern[0] == '.') return true;
+    return types && (types->perm & TCL_GLOB_PERM_HIDDEN);
 }
 
 // The entry that a path value holds as this file system's internal representation (Tcl
@@ -71,7 +108,7 @@ Tcl_Obj* JoinChild(Tcl_Obj* directory, const std::string& name) {
 void CollectChildren(const VfsEntry& directory, const char* pattern, const Tcl_GlobTypeData* types,
                      std::unordered_set<std::string>* seen, std::vector<std::string>& names) {
     for (const VfsEntry* child = directory.firstChild; child; child = child->nextSibling) {
-        if (!PassesTypes(*child, types)) continue;
+        if (!PassesTypes(*child, types) || !PatternReaches(child->name, pattern, types)) continue;
         if (!Tcl_StringCaseMatch(child->name.c_str(), pattern, TCL_MATCH_NOCASE)) continue;
         if (seen && !seen->insert(VfsLowerAscii(child->name)).second) continue;
         names.push_back(child->name);
@@ -117,30 +154,56 @@ std::vector<std::string> MountPointsIn(VfsTables& tables, const std::string& dir
     return found;
 }
 
+// Whether another registered format has an entry under the key. Takes their read locks.
+bool OtherFormatHas(const VfsFormat& format, const std::string& key) {
+    for (const VfsFormat* other : VfsRegisteredFormats()) {
+        if (other == &format || other->tables().Empty()) continue;
+        const auto lock = other->tables().ReadLock();
+        if (other->tables().Find(key)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int PathInFilesystem(const VfsFormat& format, Tcl_Obj* path, ClientData* entryOut) {
     VfsTables& tables = format.tables();
     if (tables.Empty()) return -1;
-    const std::string key = VfsCanonicalPath(Tcl_GetString(path));
-    const auto lock = tables.ReadLock();
-    VfsEntry* entry = tables.Find(key);
-    if (!entry) return -1;
-    VfsTables::Retain(entry);
-    *entryOut = entry;
+    const char* text = Tcl_GetString(path);
+    const std::string key = VfsCanonicalPath(text);
+    {
+        const auto lock = tables.ReadLock();
+        if (VfsEntry* entry = tables.Find(key)) {
+            VfsTables::Retain(entry);
+            *entryOut = entry;
+            return TCL_OK;
+        }
+        // A name that is not there, directly in a directory of a live mount, belongs to
+        // the mount all the same: creating it is refused there as on any read-only file
+        // system, instead of going to the host's directory that the mount hides.
+        const std::size_t slash = key.rfind('/');
+        if (slash == std::string::npos) return -1;
+        const VfsEntry* directory = tables.Find(std::string_view(key).substr(0, slash));
+        if (!directory || !directory->isDirectory || !IsLive(format, *directory)) return -1;
+    }
+    // Unless the host system has something by that name (a mount over a directory that
+    // exists), or another format's mount at the same place has the entry.
+    if (quenlet::vfs::HostHasPath(VfsAbsolutePath(text)) || OtherFormatHas(format, key)) return -1;
+    *entryOut = nullptr;  // no entry: missing, and read-only
     return TCL_OK;
 }
 
 ClientData DupInternalRep(ClientData entry) {
-    VfsTables::Retain(static_cast<VfsEntry*>(entry));
+    if (entry) VfsTables::Retain(static_cast<VfsEntry*>(entry));
     return entry;
 }
 
 void FreeInternalRep(ClientData entry) {
-    VfsTables::Release(static_cast<VfsEntry*>(entry));
+    if (entry) VfsTables::Release(static_cast<VfsEntry*>(entry));
 }
 
 Tcl_Obj* InternalToNormalized(ClientData entry) {
+    if (!entry) return nullptr;  // a missing name holds no entry
     const std::string path = VfsTables::FullPath(static_cast<VfsEntry*>(entry));
     return Tcl_NewStringObj(path.data(), static_cast<int>(path.size()));
 }
@@ -177,7 +240,17 @@ int Access(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, int
     return 0;
 }
 
-Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path) {
+// Tcl leaves the message of a failed open to the file system.
+Tcl_Channel OpenFailure(Tcl_Interp* interp, Tcl_Obj* path, int code) {
+    Tcl_SetErrno(code);
+    if (interp) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't open \"%s\": %s", Tcl_GetString(path), Tcl_PosixError(interp)));
+    }
+    return nullptr;
+}
+
+Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path, int mode) {
+    if (mode & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) return OpenFailure(interp, path, EROFS);
     // The member is opened from a snapshot: opening reads the host file, which must not
     // happen under the lock, and an unmount meanwhile must not change what is opened.
     std::optional<VfsEntrySnapshot> snapshot;
@@ -186,17 +259,10 @@ Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* 
         isDirectory = entry.isDirectory;
         if (!isDirectory) snapshot.emplace(entry);
     });
-    if (!found || isDirectory) {
-        // Tcl leaves the message to the file system. A path whose mount went away after
-        // Tcl chose this file system for it (another thread unmounted) reads as missing.
-        Tcl_SetErrno(found ? EISDIR : ENOENT);
-        if (interp) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't open \"%s\": %s", Tcl_GetString(path),
-                                                   Tcl_PosixError(interp)));
-        }
-        return nullptr;
-    }
-    return format.openChannel(interp, snapshot->entry());
+    // A path whose mount went away after Tcl chose this file system for it (another
+    // thread unmounted) reads as missing.
+    if (!found || isDirectory) return OpenFailure(interp, path, found ? EISDIR : ENOENT);
+    return format.openChannel(interp, path, snapshot->entry());
 }
 
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
@@ -212,6 +278,8 @@ int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Inte
     bool passes = false;
     bool isDirectory = false;
     std::vector<std::string> names;
+    // A name that the mount does not hold matches nothing.
+    if (!HeldEntry(fs, path)) return TCL_OK;
     const bool found = WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) {
         passes = PassesTypes(entry, types);
         isDirectory = entry.isDirectory;
@@ -235,20 +303,60 @@ Tcl_Obj* ListVolumes(const VfsFormat& format) {
     return format.tables().VolumeList();
 }
 
-int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result) {
-    if (index < 0) return TCL_ERROR;
-    for (int i = 0; i <= index; ++i) {
-        if (!format.attributeNames[i]) return TCL_ERROR;
-    }
+int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, int index, Tcl_Obj* path,
+             Tcl_Obj** result) {
     int rc = TCL_ERROR;
-    WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { rc = format.getAttribute(index, entry, result); });
+    const bool found = WithLiveEntry(
+        format, fs, path, [&](const VfsEntry& entry) { rc = VfsGetAttribute(format.attributes, index, entry, result); });
+    if (!found) {
+        // A name that the mount does not hold, as Tcl reports it for host files.
+        Tcl_SetErrno(ENOENT);
+        if (interp) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("could not read \"%s\": %s", Tcl_GetString(path),
+                                                   Tcl_PosixError(interp)));
+        }
+    }
     return rc;
 }
 
 int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path) {
     bool isDirectory = false;
     WithLiveEntry(format, fs, path, [&](const VfsEntry& entry) { isDirectory = entry.isDirectory; });
-    return isDirectory ? 0 : -1;
+    if (isDirectory) return 0;
+    Tcl_SetErrno(ENOENT);
+    return -1;
 }
+
+int ReadOnly(Tcl_Obj*) {
+    Tcl_SetErrno(EROFS);
+    return -1;
+}
+
+int ReadOnlyPair(Tcl_Obj*, Tcl_Obj*) {
+    Tcl_SetErrno(EROFS);
+    return -1;
+}
+
+int ReadOnlyTree(Tcl_Obj* path, Tcl_Obj*, Tcl_Obj** errorPtr) {
+    if (errorPtr) {
+        // Tcl names this path in its message and drops the reference.
+        *errorPtr = path;
+        Tcl_IncrRefCount(path);
+    }
+    Tcl_SetErrno(EROFS);
+    return -1;
+}
+
+int ReadOnlyUtime(Tcl_Obj*, struct utimbuf*) {
+    Tcl_SetErrno(EROFS);
+    return -1;
+}
+
+Tcl_Obj* Link(Tcl_Obj*, Tcl_Obj* target, int) {
+    // Reading a link: no entry is one. Making one: refused.
+    Tcl_SetErrno(target ? EROFS : EINVAL);
+    return nullptr;
+}
+
 
 }  // namespace vfs_hooks

@@ -5,6 +5,9 @@
 
 #include <tcl.h>
 
+#include <vector>
+
+#include "vfs/attributes.h"
 #include "vfs/entry_tree.h"
 #include "vfs/format_registry.h"
 
@@ -12,16 +15,19 @@ struct VfsFormat {
     const char* fsName;    // file system and channel type name, e.g. "balevfs"
     const char* pathType;  // what `file system` reports as path type
     VfsTables& (*tables)();
-    // Attribute names (null-terminated) and the value of attribute `index` of a live
-    // entry: TCL_OK with *result set, or TCL_ERROR (no message). Called under the read lock.
-    const char* const* attributeNames;
-    int (*getAttribute)(int index, const VfsEntry& entry, Tcl_Obj** result);
+    // The attributes of `file attributes`, in Tcl's order, ended by a null name. Their
+    // value functions run under the read lock.
+    const VfsAttribute* attributes;
     // Opens a member channel for a live entry that is not a directory; null on failure
-    // (with Tcl's message in interp when there is one). Called without the lock, with a
-    // snapshot of the entry (VfsEntrySnapshot).
-    Tcl_Channel (*openChannel)(Tcl_Interp* interp, VfsEntry& entry);
+    // (with a message in interp when there is one). `path` is the path value as the script
+    // gave it, for messages. Called without the lock, with a snapshot of the entry
+    // (VfsEntrySnapshot).
+    Tcl_Channel (*openChannel)(Tcl_Interp* interp, Tcl_Obj* path, VfsEntry& entry);
     // Whether an entry counts; null means "its mount is live". Called under the read lock.
     bool (*isLive)(const VfsEntry& entry);
+    // Whether entries carry the CRC-32 of their data (VfsEntry::crc), checked when a member
+    // is read from its start to its end in one pass.
+    bool hasCrc;
 };
 
 // The hooks, each given the format and its Tcl_Filesystem record.
@@ -32,12 +38,19 @@ void FreeInternalRep(ClientData entry);
 Tcl_Obj* InternalToNormalized(ClientData entry);
 int Stat(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, Tcl_StatBuf* buf);
 int Access(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path, int mode);
-Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path);
+Tcl_Channel Open(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* path, int mode);
 int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, Tcl_Obj* result,
                      Tcl_Obj* path, const char* pattern, Tcl_GlobTypeData* types);
 Tcl_Obj* ListVolumes(const VfsFormat& format);
-int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, int index, Tcl_Obj* path, Tcl_Obj** result);
+int AttrsGet(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Interp* interp, int index, Tcl_Obj* path,
+             Tcl_Obj** result);
 int Chdir(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
+// Every change is refused: the mounts are read-only (EROFS).
+int ReadOnly(Tcl_Obj* path);
+int ReadOnlyPair(Tcl_Obj* source, Tcl_Obj* target);
+int ReadOnlyTree(Tcl_Obj* path, Tcl_Obj* other, Tcl_Obj** errorPtr);
+int ReadOnlyUtime(Tcl_Obj* path, struct utimbuf* times);
+Tcl_Obj* Link(Tcl_Obj* path, Tcl_Obj* target, int linkType);
 // The live entry of a path in this file system, or null. No reference is added (the path
 // value holds one); its fields are read under the format's read lock.
 VfsEntry* LiveEntry(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Obj* path);
@@ -56,19 +69,25 @@ private:
     static Tcl_Obj* Separator(Tcl_Obj*) { return Tcl_NewStringObj("/", 1); }
     static int Stat(Tcl_Obj* path, Tcl_StatBuf* buf) { return vfs_hooks::Stat(F, &record_, path, buf); }
     static int Access(Tcl_Obj* path, int mode) { return vfs_hooks::Access(F, &record_, path, mode); }
-    static Tcl_Channel Open(Tcl_Interp* interp, Tcl_Obj* path, int, int) {
-        return vfs_hooks::Open(F, &record_, interp, path);
+    static Tcl_Channel Open(Tcl_Interp* interp, Tcl_Obj* path, int mode, int) {
+        return vfs_hooks::Open(F, &record_, interp, path, mode);
     }
     static int Match(Tcl_Interp* interp, Tcl_Obj* result, Tcl_Obj* path, const char* pattern,
                      Tcl_GlobTypeData* types) {
         return vfs_hooks::MatchInDirectory(F, &record_, interp, result, path, pattern, types);
     }
     static Tcl_Obj* Volumes() { return vfs_hooks::ListVolumes(F); }
-    static const char* const* AttrStrings(Tcl_Obj*, Tcl_Obj**) { return F.attributeNames; }
-    static int AttrsGet(Tcl_Interp*, int index, Tcl_Obj* path, Tcl_Obj** result) {
-        return vfs_hooks::AttrsGet(F, &record_, index, path, result);
+    static const char* const* AttrStrings(Tcl_Obj*, Tcl_Obj**) {
+        static const std::vector<const char*> names = VfsAttributeNames(F.attributes);
+        return names.data();
+    }
+    static int AttrsGet(Tcl_Interp* interp, int index, Tcl_Obj* path, Tcl_Obj** result) {
+        return vfs_hooks::AttrsGet(F, &record_, interp, index, path, result);
     }
     static int AttrsSet(Tcl_Interp*, int, Tcl_Obj*, Tcl_Obj*) { return TCL_ERROR; }
+    static int RemoveDirectory(Tcl_Obj* path, int, Tcl_Obj** errorPtr) {
+        return vfs_hooks::ReadOnlyTree(path, nullptr, errorPtr);
+    }
     static int Chdir(Tcl_Obj* path) { return vfs_hooks::Chdir(F, &record_, path); }
 
     static inline const Tcl_Filesystem record_ = {
@@ -87,18 +106,18 @@ private:
         Access,
         Open,
         Match,
-        nullptr,  // utimeProc
-        nullptr,  // linkProc
+        vfs_hooks::ReadOnlyUtime,
+        vfs_hooks::Link,
         Volumes,
         AttrStrings,
         AttrsGet,
         AttrsSet,
-        nullptr,  // createDirectoryProc
-        nullptr,  // removeDirectoryProc
-        nullptr,  // deleteFileProc
-        nullptr,  // copyFileProc
-        nullptr,  // renameFileProc
-        nullptr,  // copyDirectoryProc
+        vfs_hooks::ReadOnly,      // createDirectoryProc
+        RemoveDirectory,          // removeDirectoryProc
+        vfs_hooks::ReadOnly,      // deleteFileProc
+        vfs_hooks::ReadOnlyPair,  // copyFileProc
+        vfs_hooks::ReadOnlyPair,  // renameFileProc
+        vfs_hooks::ReadOnlyTree,  // copyDirectoryProc
         nullptr,  // lstatProc
         nullptr,  // loadFileProc
         nullptr,  // getCwdProc

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
+
+#include <zlib.h>
 
 #include "vfs/decoder.h"
 #include "vfs/positional_read.h"
@@ -44,7 +47,9 @@ public:
           uncompressedSize_(params.uncompressedSize),
           remaining_(params.uncompressedSize),
           inputLeft_(params.storedSize),
-          cipher_(std::move(params.cipher)) {}
+          cipher_(std::move(params.cipher)),
+          memberName_(std::move(params.memberName)),
+          expectedCrc_(params.crc) {}
 
     // Positions at the first stored byte and sets up the decoder.
     bool Start(Tcl_WideInt dataOffset) {
@@ -73,13 +78,19 @@ public:
         return true;
     }
 
+    // The member channel this stream serves, once made.
+    void Attach(Tcl_Channel chan) { chan_ = chan; }
+
     ~MemberStream() {
+        StopTimer();
         if (exitHandler_) Tcl_DeleteExitHandler(ForgetHost, this);
     }
     MemberStream(const MemberStream&) = delete;
     MemberStream& operator=(const MemberStream&) = delete;
 
     int Close(Tcl_Interp* interp) {
+        StopTimer();
+        if (interp) DropPendingFailure(interp);
         if (!host_) return 0;
         // Tcl takes the member channel out of its thread's list before closing it; the
         // host channel went out with it and is closed from the current thread's list.
@@ -91,8 +102,14 @@ public:
     // The member channel leaves its thread's list of channels (thread::transfer,
     // thread::detach, or on its way to being closed) or joins one (when it is made, or in
     // the thread it moves to). Its host channel, which no interpreter knows, follows it,
-    // so that it is used, closed and finalised in the member channel's thread.
+    // so that it is used, closed and finalised in the member channel's thread; so does the
+    // timer that reports readiness, which belongs to the thread that made it.
     void ThreadAction(int action) {
+        if (action == TCL_CHANNEL_THREAD_REMOVE) {
+            StopTimer();
+        } else if (action == TCL_CHANNEL_THREAD_INSERT) {
+            if (watchMask_ & TCL_READABLE) StartTimer();
+        }
         if (!host_) return;
         if (action == TCL_CHANNEL_THREAD_REMOVE && hostInThreadList_) {
             Tcl_CutChannel(host_.get());
@@ -103,19 +120,50 @@ public:
         }
     }
 
-    int Read(char* buf, int toRead, int* errorCode) {
-        *errorCode = 0;
-        const Tcl_WideInt want = std::min<Tcl_WideInt>(std::max(toRead, 0), remaining_);
-        if (want <= 0) return 0;
-        const int got =
-            method_ == VfsMethod::Stored
-                ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode)
-                : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want), errorCode);
-        if (got > 0) {
-            position_ += got;
-            remaining_ -= got;
+    // A member channel is always readable (or at its end): while readable events are
+    // wanted, a timer reports it through the notifier after each turn of the event loop.
+    void Watch(int mask) {
+        watchMask_ = mask;
+        if (mask & TCL_READABLE) {
+            StartTimer();
+        } else {
+            StopTimer();
         }
-        return got;
+    }
+
+    // The channel's input procedure: Decode, then the CRC-32 check once the member has been
+    // read from its start to its end. A failure stays until the channel is repositioned,
+    // and each failing read gives its reason as the channel's error message.
+    int Input(char* buf, int toRead, int* errorCode) {
+        if (failure_ == 0) {
+            const int got = Read(buf, toRead, errorCode);
+            if (got > 0 && crcValid_) crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buf), static_cast<z_size_t>(got));
+            if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
+                crcChecked_ = true;
+                if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
+            }
+            if (failure_ == 0) return got;
+        }
+        *errorCode = failure_;
+        if (chan_) {
+            // Tcl takes the error as a list of return options (an error with a POSIX
+            // error code) and, last, the message.
+            Tcl_SetErrno(failure_);
+            Tcl_Obj* errorCodeWords[] = {Tcl_NewStringObj("POSIX", -1), Tcl_NewStringObj(Tcl_ErrnoId(), -1),
+                                         Tcl_NewStringObj(Tcl_ErrnoMsg(failure_), -1)};
+            Tcl_Obj* error[] = {
+                Tcl_NewStringObj("-code", -1),
+                Tcl_NewIntObj(TCL_ERROR),
+                Tcl_NewStringObj("-level", -1),
+                Tcl_NewIntObj(0),
+                Tcl_NewStringObj("-errorcode", -1),
+                Tcl_NewListObj(3, errorCodeWords),
+                Tcl_ObjPrintf("error reading \"%s\": %s in \"%s\"", Tcl_GetChannelName(chan_), reason_.c_str(),
+                              memberName_.c_str()),
+            };
+            Tcl_SetChannelError(chan_, Tcl_NewListObj(7, error));
+        }
+        return -1;
     }
 
     Tcl_WideInt Seek(Tcl_WideInt offset, int mode, int* errorCode) {
@@ -123,7 +171,33 @@ public:
         Tcl_WideInt target = offset;
         if (mode == SEEK_CUR) target = position_ + offset;
         if (mode == SEEK_END) target = uncompressedSize_ + offset;
-        return method_ == VfsMethod::Stored ? SeekStored(target, errorCode) : SeekDecoded(target, errorCode);
+        if (target < 0) {
+            *errorCode = EINVAL;
+            return -1;
+        }
+        // Asking for the position (tell) changes nothing, nor lifts a failure.
+        if (target == position_) return position_;
+        const Tcl_WideInt before = position_;
+        const int failure = failure_;
+        std::string reason = reason_;
+        failure_ = 0;
+        const Tcl_WideInt reached =
+            method_ == VfsMethod::Stored ? SeekStored(target, errorCode) : SeekDecoded(target, errorCode);
+        if (reached < 0) {
+            if (position_ != before) crcValid_ = false;
+            if (position_ == before && failure_ == 0) {
+                // Nothing moved: an earlier failure stands.
+                failure_ = failure;
+                reason_ = std::move(reason);
+            }
+            return -1;
+        }
+        // A read from the start is checked again; after a seek elsewhere the bytes before
+        // the new place are never seen, and the check is off until the next seek to 0.
+        crcValid_ = reached == 0;
+        crcChecked_ = false;
+        crc_ = 0;
+        return reached;
     }
 
 private:
@@ -133,29 +207,86 @@ private:
         self->exitHandler_ = false;
     }
 
+    // A failure that no command took up (fcopy and source report only the code) reaches
+    // the interpreter when the channel closes, where it would fail the close and wait for
+    // the next channel error of any channel. The read that met it has failed already:
+    // it is dropped, so the close succeeds as for a file.
+    void DropPendingFailure(Tcl_Interp* interp) {
+        Tcl_Obj* pending = nullptr;
+        Tcl_GetChannelErrorInterp(interp, &pending);  // takes it out, with its reference
+        if (!pending) return;
+        Tcl_Obj* message = nullptr;
+        int count = 0;
+        const std::string ours = chan_ ? std::string("error reading \"") + Tcl_GetChannelName(chan_) + "\": " : "";
+        const bool isOurs = !ours.empty() && Tcl_ListObjLength(nullptr, pending, &count) == TCL_OK && count > 0 &&
+                            Tcl_ListObjIndex(nullptr, pending, count - 1, &message) == TCL_OK &&
+                            std::string_view(Tcl_GetString(message)).starts_with(ours);
+        if (!isOurs) Tcl_SetChannelErrorInterp(interp, pending);
+        Tcl_DecrRefCount(pending);
+    }
+
+    static void Fire(ClientData data) {
+        auto* self = static_cast<MemberStream*>(data);
+        self->timer_ = nullptr;
+        if (!(self->watchMask_ & TCL_READABLE) || !self->chan_) return;
+        // Armed again first: the handlers run now may close the channel, which deletes the
+        // timer with the stream, or stop watching, which deletes it too.
+        self->StartTimer();
+        Tcl_NotifyChannel(self->chan_, TCL_READABLE);
+    }
+
+    void StartTimer() {
+        if (!timer_) timer_ = Tcl_CreateTimerHandler(0, Fire, this);
+    }
+
+    void StopTimer() {
+        if (timer_) Tcl_DeleteTimerHandler(timer_);
+        timer_ = nullptr;
+    }
+
+    // Records a failure: a POSIX error code and the reason a person reads.
+    int Fail(int code, const char* reason) {
+        failure_ = code;
+        reason_ = reason;
+        return -1;
+    }
+
+    int Read(char* buf, int toRead, int* errorCode) {
+        *errorCode = 0;
+        const Tcl_WideInt want = std::min<Tcl_WideInt>(std::max(toRead, 0), remaining_);
+        if (want <= 0) return 0;
+        const int got =
+            method_ == VfsMethod::Stored
+                ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want))
+                : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want));
+        if (got > 0) {
+            position_ += got;
+            remaining_ -= got;
+        }
+        if (got < 0) *errorCode = failure_;
+        return got;
+    }
+
     // Reads up to `size` stored bytes from the host file and decrypts them; 0 at the end
-    // of the stored bytes, -1 on a failing host read.
-    int ReadHost(unsigned char* buf, Tcl_WideInt size, int* errorCode) {
+    // of the stored bytes, -1 (a failure recorded) on a failing host read.
+    int ReadHost(unsigned char* buf, Tcl_WideInt size) {
         size = std::min(size, inputLeft_);
         if (size <= 0) return 0;
-        if (!host_) {
-            *errorCode = EBADF;
-            return -1;
-        }
+        if (!host_) return Fail(EBADF, "archive closed at exit");
         int got = 0;
         if (fd_ >= 0) {
             const long n = quenlet::vfs::PositionalRead(reinterpret_cast<ClientData>(static_cast<std::intptr_t>(fd_)),
                                                         buf, static_cast<std::size_t>(size), hostPosition_);
             if (n < 0) {
-                *errorCode = errno;
-                return -1;
+                const int code = errno;
+                return Fail(code, Tcl_ErrnoMsg(code));
             }
             got = static_cast<int>(n);
         } else {
             got = Tcl_Read(host_.get(), reinterpret_cast<char*>(buf), static_cast<int>(size));
             if (got < 0) {
-                *errorCode = Tcl_GetErrno() ? Tcl_GetErrno() : EIO;
-                return -1;
+                const int code = Tcl_GetErrno() ? Tcl_GetErrno() : EIO;
+                return Fail(code, Tcl_ErrnoMsg(code));
             }
         }
         hostPosition_ += got;
@@ -165,26 +296,20 @@ private:
         return got;
     }
 
-    int ReadStored(unsigned char* buf, int want, int* errorCode) {
-        const int got = ReadHost(buf, want, errorCode);
-        if (got == 0) {
-            // The member promised more bytes than the host file holds.
-            *errorCode = EIO;
-            return -1;
-        }
+    int ReadStored(unsigned char* buf, int want) {
+        const int got = ReadHost(buf, want);
+        // The member promised more bytes than the host file (or its stored size) holds.
+        if (got == 0) return Fail(EIO, "data end early");
         return got;
     }
 
-    int ReadDecoded(unsigned char* buf, int want, int* errorCode) {
-        if (!decoder_) {
-            *errorCode = ENOMEM;
-            return -1;
-        }
+    int ReadDecoded(unsigned char* buf, int want) {
+        if (!decoder_) return Fail(ENOMEM, "not enough memory to decode data");
         std::size_t done = 0;
         const auto room = static_cast<std::size_t>(want);
         while (done < room) {
             if (decoder_->InputAvailable() == 0 && inputLeft_ > 0) {
-                const int got = ReadHost(input_.data(), static_cast<Tcl_WideInt>(input_.size()), errorCode);
+                const int got = ReadHost(input_.data(), static_cast<Tcl_WideInt>(input_.size()));
                 if (got < 0) return -1;
                 decoder_->SetInput(input_.data(), static_cast<std::size_t>(got), inputLeft_ == 0);
             } else if (decoder_->InputAvailable() == 0) {
@@ -192,17 +317,26 @@ private:
             }
             const VfsDecoder::Result step = decoder_->Decode(buf + done, room - done);
             done += step.produced;
-            if (step.status == VfsDecoder::Status::Error) {
-                *errorCode = step.code;
-                return -1;
-            }
-            if (step.status == VfsDecoder::Status::End && done < room) {
-                *errorCode = 1;  // the stream ended before the member's size
-                return -1;
-            }
+            if (step.status == VfsDecoder::Status::Error) return DecodeFailure(step.fault);
+            // The stream ended before the member's recorded size.
+            if (step.status == VfsDecoder::Status::End && done < room) return DecodeFailure(VfsDecoder::Fault::Truncated);
             if (step.status == VfsDecoder::Status::End) break;
         }
         return want;
+    }
+
+    int DecodeFailure(VfsDecoder::Fault fault) {
+        decodeFailed_ = true;
+        switch (fault) {
+            case VfsDecoder::Fault::NoMemory:
+                return Fail(ENOMEM, "not enough memory to decode data");
+            case VfsDecoder::Fault::Truncated:
+                return Fail(EIO, "data end early");
+            case VfsDecoder::Fault::Corrupt:
+            case VfsDecoder::Fault::None:
+                break;
+        }
+        return Fail(EIO, method_ == VfsMethod::Lzma ? "corrupt LZMA data" : "corrupt deflate data");
     }
 
     Tcl_WideInt SeekStored(Tcl_WideInt target, int* errorCode) {
@@ -235,11 +369,11 @@ private:
     }
 
     Tcl_WideInt SeekDecoded(Tcl_WideInt target, int* errorCode) {
-        if (target > uncompressedSize_) {
+        if (target < 0 || target > uncompressedSize_) {
             *errorCode = EINVAL;
             return -1;
         }
-        if (target < position_) {
+        if (target < position_ || decodeFailed_) {
             if (!host_ || !decoder_ || !decoder_->Restart() ||
                 Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
                 *errorCode = EIO;
@@ -250,6 +384,7 @@ private:
             remaining_ = uncompressedSize_;
             position_ = 0;
             inputLeft_ = storedTotal_;
+            decodeFailed_ = false;
         }
         std::vector<char> scratch;
         while (position_ < target) {
@@ -279,6 +414,19 @@ private:
     std::vector<unsigned char> input_;
     bool exitHandler_ = false;
     bool hostInThreadList_ = true;  // the host channel is in a thread's list of channels
+    bool decodeFailed_ = false;     // the decoder failed: the next seek starts it again
+
+    std::string memberName_;
+    std::optional<std::uint32_t> expectedCrc_;
+    std::uint32_t crc_ = 0;   // of the bytes read so far
+    bool crcValid_ = true;    // every byte from the start went through crc_
+    bool crcChecked_ = false;
+    int failure_ = 0;         // POSIX code of a failure that stands, else 0
+    std::string reason_;
+
+    Tcl_Channel chan_ = nullptr;
+    int watchMask_ = 0;
+    Tcl_TimerToken timer_ = nullptr;  // made and deleted in the channel's thread
 };
 
 int CloseProc(ClientData data, Tcl_Interp* interp) {
@@ -289,7 +437,7 @@ int CloseProc(ClientData data, Tcl_Interp* interp) {
 }
 
 int InputProc(ClientData data, char* buf, int toRead, int* errorCode) {
-    return static_cast<MemberStream*>(data)->Read(buf, toRead, errorCode);
+    return static_cast<MemberStream*>(data)->Input(buf, toRead, errorCode);
 }
 
 int OutputProc(ClientData, const char*, int, int* errorCode) {
@@ -311,7 +459,9 @@ int SeekProc(ClientData data, long offset, int mode, int* errorCode) {
     return static_cast<int>(pos);
 }
 
-void WatchProc(ClientData, int) {}
+void WatchProc(ClientData data, int mask) {
+    static_cast<MemberStream*>(data)->Watch(mask);
+}
 
 void ThreadActionProc(ClientData data, int action) {
     static_cast<MemberStream*>(data)->ThreadAction(action);
@@ -367,7 +517,21 @@ Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataO
         return nullptr;
     }
     Tcl_Channel chan = Tcl_CreateChannel(type, name, stream, TCL_READABLE);
+    stream->Attach(chan);
     // Large blocks: fewer calls down, and the decoders work on whole blocks.
     Tcl_SetChannelBufferSize(chan, kChannelBuffer);
     return chan;
+}
+
+VfsMemberParams VfsMemberParamsFor(const VfsFormat& format, const VfsEntry& entry) {
+    VfsMemberParams params;
+    params.namePrefix = format.fsName;
+    params.entryAddress = &entry;
+    params.channelNumber = format.tables().NextChannelNumber();
+    params.method = static_cast<VfsMethod>(entry.method);
+    params.storedSize = entry.storedSize;
+    params.uncompressedSize = entry.uncompressedSize;
+    params.memberName = VfsTables::MemberPath(&entry);
+    if (format.hasCrc) params.crc = entry.crc;
+    return params;
 }

@@ -6,11 +6,14 @@
 #include <tcl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/tcl_ref.h"
 #include "vfs/entry_tree.h"
+#include "vfs/filesystem.h"
 
 // A keystream that a member's stored bytes are XORed with, starting at its first byte.
 class VfsCipher {
@@ -32,7 +35,16 @@ struct VfsMemberParams {
     Tcl_WideInt storedSize = 0;
     Tcl_WideInt uncompressedSize = 0;
     std::unique_ptr<VfsCipher> cipher;  // null: the bytes are used as stored
+    std::string memberName;             // the member's path below its mount point, for messages
+    // The CRC-32 of the member's bytes, checked when they have been read from start to end
+    // in one pass; nothing: not checked.
+    std::optional<std::uint32_t> crc;
 };
+
+// The parameters that follow from the format and the entry: name prefix (the format's
+// name), entry address, a channel number from the format's counter, method, sizes, the
+// member's name and, for formats that have one, its CRC-32. The format adjusts the rest.
+VfsMemberParams VfsMemberParamsFor(const VfsFormat& format, const VfsEntry& entry);
 
 // Opens a host file for reading with binary translation. On failure the channel is
 // empty and Tcl's message is in the interpreter (when there is one).

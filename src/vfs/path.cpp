@@ -83,14 +83,21 @@ std::string VfsLowerAscii(std::string_view text) {
     return out;
 }
 
-std::string VfsCanonicalPathIn(std::string_view path, std::string_view cwd) {
+namespace {
+
+// Absolute and cleaned, '/' separators, no trailing '/' (the root is ""); case kept.
+std::string AbsoluteIn(std::string_view path, std::string_view cwd) {
     std::string out;
-    if ((!path.empty() && IsSeparator(path[0])) || HasDrivePrefix(path)) {
-        out.assign(path);
+    if (HasDrivePrefix(path)) {
+        // The drive stays; what follows it is cleaned as from the drive's root.
+        const std::string_view rest = path.substr(2);
+        out.assign(path.substr(0, 2));
+        out += CleanJoined(rest.empty() || IsSeparator(rest[0]) ? std::string(rest) : "/" + std::string(rest));
+    } else if (!path.empty() && IsSeparator(path[0])) {
+        out = CleanJoined(path);
     } else {
         out = VfsJoinPath(cwd, path);
     }
-    out = VfsLowerAscii(out);
     for (char& c : out) {
         if (c == '\\') c = '/';
     }
@@ -98,14 +105,28 @@ std::string VfsCanonicalPathIn(std::string_view path, std::string_view cwd) {
     return out;
 }
 
-std::string VfsCanonicalPath(std::string_view path) {
-    if ((!path.empty() && IsSeparator(path[0])) || HasDrivePrefix(path)) {
-        return VfsCanonicalPathIn(path, {});
-    }
+std::string AbsoluteInTclCwd(std::string_view path) {
+    if ((!path.empty() && IsSeparator(path[0])) || HasDrivePrefix(path)) return AbsoluteIn(path, {});
     // Tcl_FSGetCwd hands over a reference that the caller drops.
     Tcl_Obj* cwd = Tcl_FSGetCwd(nullptr);
-    std::string out = VfsCanonicalPathIn(path, cwd ? Tcl_GetString(cwd) : "/");
+    std::string out = AbsoluteIn(path, cwd ? Tcl_GetString(cwd) : "/");
     if (cwd) Tcl_DecrRefCount(cwd);
+    return out;
+}
+
+}  // namespace
+
+std::string VfsCanonicalPathIn(std::string_view path, std::string_view cwd) {
+    return VfsLowerAscii(AbsoluteIn(path, cwd));
+}
+
+std::string VfsCanonicalPath(std::string_view path) {
+    return VfsLowerAscii(AbsoluteInTclCwd(path));
+}
+
+std::string VfsAbsolutePath(std::string_view path) {
+    std::string out = AbsoluteInTclCwd(path);
+    if (out.empty()) out = "/";
     return out;
 }
 

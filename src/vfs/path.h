@@ -14,11 +14,15 @@
 std::string VfsJoinPath(std::string_view base, std::string_view relative);
 
 // The key form of the readers' tables: absolute (a relative path is joined to the
-// current directory), ASCII lower case, '/' separators, no trailing '/'. An absolute path
-// is not cleaned beyond that. VfsCanonicalPath asks Tcl for the current directory;
+// current directory), cleaned as VfsJoinPath cleans ("//", "." and ".." resolved as
+// names, as Tcl's own normalisation does: entries are never links), ASCII lower case,
+// '/' separators, no trailing '/'. VfsCanonicalPath asks Tcl for the current directory;
 // VfsCanonicalPathIn takes it as an argument.
 std::string VfsCanonicalPath(std::string_view path);
 std::string VfsCanonicalPathIn(std::string_view path, std::string_view cwd);
+
+// The same path with its case kept, the root as "/": the name the host system knows it by.
+std::string VfsAbsolutePath(std::string_view path);
 
 // ASCII letters A-Z lowered, everything else unchanged.
 std::string VfsLowerAscii(std::string_view text);

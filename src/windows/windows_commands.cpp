@@ -1,8 +1,11 @@
 #include "windows/windows_commands.h"
 
+#include <array>
 #include <exception>
 
 #include "windows/commands.h"
+
+namespace quenlet::windows {
 
 namespace {
 
@@ -20,19 +23,35 @@ int Guarded(ClientData clientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return TCL_ERROR;
 }
 
+struct CommandEntry {
+    const char* name;
+    Tcl_ObjCmdProc* proc;
+    bool inSafe;  // also created in safe interpreters
+};
+
+// In their order of creation. A shortcut is a file written wherever the script says: safe
+// interpreters, which must not write files, do not get that command.
+constexpr std::array<CommandEntry, 5> kCommands = {{
+    {"quenlet::Windows::dll", Guarded<DllCmd>, true},
+    {"quenlet::Windows::guid", Guarded<GuidCmd>, true},
+    {"quenlet::Windows::drive", Guarded<DriveCmd>, true},
+    {"quenlet::Windows::getFolder", Guarded<GetFolderCmd>, true},
+    {"quenlet::Windows::createShortcut", Guarded<CreateShortcutCmd>, false},
+}};
+
 }  // namespace
+
+}  // namespace quenlet::windows
 
 extern "C" int WindowsCommands_Register(Tcl_Interp* interp) {
     using namespace quenlet::windows;
-    Tcl_CreateObjCommand(interp, "quenlet::Windows::dll", Guarded<DllCmd>, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "quenlet::Windows::guid", Guarded<GuidCmd>, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "quenlet::Windows::drive", Guarded<DriveCmd>, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "quenlet::Windows::getFolder", Guarded<GetFolderCmd>, nullptr, nullptr);
-    // A shortcut is a file written wherever the script says: safe interpreters, which
-    // must not write files, do not get this command.
-    if (!Tcl_IsSafe(interp)) {
-        Tcl_CreateObjCommand(interp, "quenlet::Windows::createShortcut", Guarded<CreateShortcutCmd>, nullptr,
-                             nullptr);
+    const bool safe = Tcl_IsSafe(interp) != 0;
+    for (const CommandEntry& command : kCommands) {
+        if (safe && !command.inSafe) continue;
+        if (Tcl_CreateObjCommand(interp, command.name, command.proc, nullptr, nullptr) == nullptr) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot create the command \"%s\"", command.name));
+            return TCL_ERROR;
+        }
     }
     return TCL_OK;
 }

@@ -7,16 +7,12 @@ DosFields SplitDosTime(std::uint16_t dosDate, std::uint16_t dosTime) {
                      dosTime >> 11,         (dosTime >> 5) & 63, 2 * (dosTime & 31)};
 }
 
-DosTimeConverter::DosTimeConverter() {
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &now_);
-}
-
 std::time_t DosTimeConverter::Convert(std::uint16_t dosDate, std::uint16_t dosTime) {
     const std::uint32_t key = static_cast<std::uint32_t>(dosDate) << 16 | dosTime;
     if (hasLast_ && key == lastKey_) return last_;
     const DosFields fields = SplitDosTime(dosDate, dosTime);
-    std::tm local = now_;
+    std::tm local{};
+    local.tm_isdst = -1;  // whatever was in force at that date
     local.tm_year = fields.year - 1900;
     local.tm_mon = fields.month - 1;
     local.tm_mday = fields.day;

@@ -13,24 +13,21 @@ struct DosFields {
 
 DosFields SplitDosTime(std::uint16_t dosDate, std::uint16_t dosTime);
 
-// Converts MS-DOS dates and times to seconds since 1970: the fields replace
-// those of the local time at the converter's creation and mktime converts the
-// result, so the daylight-saving flag is the one in force at that moment.
-// Remembers the last conversion, since the members of an archive often share
-// their time.
+// Converts MS-DOS dates and times to seconds since 1970, read as local time: mktime
+// decides whether daylight saving was in force at that date, so a summer time reads as
+// summer time whenever it is converted. Remembers the last conversion, since the members
+// of an archive often share their time.
 class DosTimeConverter {
 public:
-    DosTimeConverter();
     std::time_t Convert(std::uint16_t dosDate, std::uint16_t dosTime);
 
 private:
-    std::tm now_{};
     std::uint32_t lastKey_ = 0;
     std::time_t last_ = 0;
     bool hasLast_ = false;
 };
 
-// One conversion against the current local time.
+// One conversion.
 std::time_t DosTimeToUnix(std::uint16_t dosDate, std::uint16_t dosTime);
 
 }  // namespace quenlet::zvfs

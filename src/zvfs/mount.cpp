@@ -1,17 +1,19 @@
 // zvfs::mount and zvfs::unmount: reading an archive's central directory into the entry
 // tree, and taking mounts away again.
+#include <algorithm>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "vfs/member_channel.h"
+#include "vfs/mount_commands.h"
 #include "vfs/path.h"
 #include "zvfs/channel_source.h"
 #include "zvfs/dos_time.h"
 #include "zvfs/state.h"
 #include "zvfs/zip_directory.h"
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
+#include "zvfs/zip_names.h"
 
 namespace quenlet::zvfs {
 
@@ -23,30 +25,40 @@ void SetResult(Tcl_Interp* interp, std::string_view text) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
 }
 
-// The archive path made absolute, for opening the archive again when a member is read.
-std::string AbsoluteHostPath(Tcl_Interp* interp, Tcl_Obj* archive) {
-    Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(interp, archive);
-    return normalized ? Tcl_GetString(normalized) : Tcl_GetString(archive);
-}
-
-int ListArchives(Tcl_Interp* interp) {
-    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-    for (const std::string& archive : State().tables->ArchivePaths()) {
-        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(archive.data(), static_cast<int>(archive.size())));
+// Member names as Tcl text: cut at a NUL, then read as UTF-8 or ISO 8859-1
+// (MemberNameEncoding), so that a script can type every name it is shown. Both encodings
+// are built into Tcl.
+class NameDecoder {
+public:
+    NameDecoder()
+        : utf8_(Tcl_GetEncoding(nullptr, "utf-8")), latin1_(Tcl_GetEncoding(nullptr, "iso8859-1")) {}
+    ~NameDecoder() {
+        Tcl_FreeEncoding(utf8_);
+        Tcl_FreeEncoding(latin1_);
     }
-    Tcl_SetObjResult(interp, list);
-    return TCL_OK;
-}
+    NameDecoder(const NameDecoder&) = delete;
+    NameDecoder& operator=(const NameDecoder&) = delete;
 
-int FindMountPoint(Tcl_Interp* interp, Tcl_Obj* archive) {
-    const std::optional<std::string> point = State().tables->MountPointOf(VfsCanonicalPath(Tcl_GetString(archive)));
-    if (!point) {
-        SetResult(interp, "archive not mounted by zvfs");
-        return TCL_ERROR;
+    // Decodes a name in place.
+    void Decode(std::string& name) const {
+        name.resize(CutAtNul(name).size());
+        // Tcl's text is UTF-8 for every character below U+10000 (the NUL is gone), so such
+        // UTF-8 names stay as they are; names with longer characters go through Tcl.
+        const bool hasLongCharacters = std::any_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
+        const NameEncoding encoding = MemberNameEncoding(name);
+        if (encoding == NameEncoding::Utf8 && !hasLongCharacters) return;
+        Tcl_DString text;
+        Tcl_ExternalToUtfDString(encoding == NameEncoding::Utf8 ? utf8_ : latin1_, name.data(),
+                                 static_cast<int>(name.size()), &text);
+        name.assign(Tcl_DStringValue(&text), static_cast<std::size_t>(Tcl_DStringLength(&text)));
+        Tcl_DStringFree(&text);
     }
-    SetResult(interp, *point);
-    return TCL_OK;
-}
+
+private:
+    Tcl_Encoding utf8_;
+    Tcl_Encoding latin1_;
+};
 
 bool FitsWide(std::uint64_t value) {
     return value <= static_cast<std::uint64_t>(std::numeric_limits<Tcl_WideInt>::max());
@@ -54,7 +66,9 @@ bool FitsWide(std::uint64_t value) {
 
 // Puts one central-directory record into the tree. A name ending in '/' is a directory.
 // Names are placed below the mount point whatever they hold (leading separators, drive
-// prefixes and ".." cannot leave it); a name that comes to nothing is skipped.
+// prefixes and ".." cannot leave it); a name that comes to nothing (after its cut at a
+// NUL) is skipped, so no record can name the mount point or a directory as itself.
+// The member's name is already decoded (NameDecoder).
 void AddRecord(VfsTables& tables, ZipMount* mount, const ZipMember& member, DosTimeConverter& times) {
     std::string_view name = member.name;
     const bool isDirectory = !name.empty() && name.back() == '/';
@@ -64,6 +78,7 @@ void AddRecord(VfsTables& tables, ZipMount* mount, const ZipMember& member, DosT
     VfsEntry* entry = tables.AddMember(mount, components);
     entry->isDirectory = isDirectory;
     entry->method = member.method;
+    entry->encrypted = (member.flags & kFlagEncrypted) != 0 || member.method == kMethodAes;
     entry->offset = static_cast<Tcl_WideInt>(member.localHeaderOffset);
     entry->time = times.Convert(member.dosDate, member.dosTime);
     entry->crc = member.crc32;
@@ -111,11 +126,15 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
         return TCL_ERROR;
     }
     chan.close();
+    {
+        const NameDecoder decoder;
+        for (ZipMember& member : directory.members) decoder.Decode(member.name);
+    }
 
     auto* mount = new ZipMount;
     mount->archivePath = archiveKey;
     mount->mountPoint = pointKey;
-    mount->hostPath = AbsoluteHostPath(interp, archive);
+    mount->hostPath = VfsAbsoluteHostPath(interp, Tcl_GetString(archive));
     {
         // Readers see the archive once it is whole.
         const auto lock = tables.WriteLock();
@@ -135,9 +154,9 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
 int MountCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     switch (objc) {
         case 1:
-            return ListArchives(interp);
+            return VfsListArchives(interp, *State().tables);
         case 2:
-            return FindMountPoint(interp, objv[1]);
+            return VfsFindMountPoint(interp, *State().tables, Tcl_GetString(objv[1]), "archive not mounted by zvfs");
         case 3:
             return Mount(interp, objv[1], objv[2]);
         default:
@@ -152,17 +171,10 @@ int UnmountCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
         return TCL_ERROR;
     }
     const char* pattern = Tcl_GetString(objv[1]);
-    VfsTables& tables = *State().tables;
-    bool removed = false;
-    {
-        const auto operation = tables.MountOperation();
-        removed = tables.RemoveMatching(pattern) > 0;
-    }
-    if (!removed) {
+    if (!VfsUnmount(*State().tables, Filesystem(), pattern)) {
         Tcl_AppendResult(interp, pattern, " is not a zvfs mount", nullptr);
         return TCL_ERROR;
     }
-    Tcl_FSMountsChanged(Filesystem());
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

@@ -1,9 +1,10 @@
 #include "zvfs/zip_directory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 namespace quenlet::zvfs {
 namespace {
@@ -37,6 +38,27 @@ void ApplyZip64(ByteSource& source, EndRecord& end) {
     }
 }
 
+// Whether a record with the given signature begins at `offset`.
+bool SignatureAt(ByteSource& source, std::uint64_t offset, std::uint32_t signature) {
+    const auto bytes = ReadBlock(source, offset, 4);
+    return bytes && ReadU32(*bytes, 0) == signature;
+}
+
+// Moves an offset by the difference between where the directory is and where the end
+// record says it is. False when the result would lie outside 0..2^64-1.
+bool Shift(std::uint64_t& offset, std::uint64_t found, std::uint64_t stated) {
+    if (found >= stated) {
+        const std::uint64_t by = found - stated;
+        if (offset > UINT64_MAX - by) return false;
+        offset += by;
+    } else {
+        const std::uint64_t by = stated - found;
+        if (offset < by) return false;
+        offset -= by;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool FindZipEnd(ByteSource& source, EndRecord& end) {
@@ -51,35 +73,47 @@ bool FindZipEnd(ByteSource& source, EndRecord& end) {
     return true;
 }
 
-bool ReadCentralDirectory(ByteSource& source, const EndRecord& endRecord, ZipDirectory& directory) {
-    const EndRecord* end = &endRecord;
-    // The directory ends where the (ZIP64) end record begins; its start is
-    // found from its size, which also copes with data prepended to the file.
-    if (end->directorySize > end->directoryEnd) return false;
-    const auto block = ReadBlock(source, end->directoryEnd - end->directorySize, end->directorySize);
+bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory) {
+    if (end.directorySize > end.directoryEnd) return false;
+    const std::uint64_t start = end.directoryEnd - end.directorySize;
+    const auto block = ReadBlock(source, start, end.directorySize);
     if (!block) return false;
     // Every record takes at least 46 bytes, which bounds the count before any
     // memory is reserved for it.
-    if (end->entries > block->size() / kCentralHeaderSize) return false;
+    if (end.entries > block->size() / kCentralHeaderSize) return false;
 
-    directory.zip64 = end->zip64;
+    directory.zip64 = end.zip64;
+    directory.offsetShift = 0;
     directory.members.clear();
-    directory.members.reserve(static_cast<std::size_t>(end->entries));
+    directory.members.reserve(static_cast<std::size_t>(end.entries));
     Bytes rest(*block);
-    for (std::uint64_t i = 0; i < end->entries; ++i) {
-        const auto header = ParseCentralHeader(rest);
-        if (!header) return false;
-        ZipMember& member = directory.members.emplace_back();
-        member.name.assign(header->name);
-        member.method = header->method;
-        member.flags = header->flags;
-        member.dosDate = header->dosDate;
-        member.dosTime = header->dosTime;
-        member.crc32 = header->crc32;
-        member.compressedSize = header->compressedSize;
-        member.uncompressedSize = header->uncompressedSize;
-        member.localHeaderOffset = header->localHeaderOffset;
-        rest = rest.subspan(header->recordSize);
+    for (std::uint64_t i = 0; i < end.entries; ++i) {
+        std::size_t recordSize = 0;
+        auto member = ParseCentralHeader(rest, &recordSize);
+        if (!member) return false;
+        directory.members.push_back(std::move(*member));
+        rest = rest.subspan(recordSize);
+    }
+    if (!directory.members.empty() && end.directoryOffset != start &&
+        !SignatureAt(source, end.directoryOffset, kCentralSignature)) {
+        // Found by its size, not where the end record says: the archive was moved as a
+        // whole. Its offsets move with it, unless one of them cannot, or the first member's
+        // local header is where it is said to be and not where the shift would put it
+        // (then only the directory's stated offset was wrong).
+        std::vector<std::uint64_t> moved;
+        moved.reserve(directory.members.size());
+        for (const ZipMember& member : directory.members) {
+            std::uint64_t offset = member.localHeaderOffset;
+            if (!Shift(offset, start, end.directoryOffset)) break;
+            moved.push_back(offset);
+        }
+        const std::uint64_t first = directory.members.front().localHeaderOffset;
+        const bool firstInPlace = SignatureAt(source, first, kLocalSignature);
+        if (moved.size() == directory.members.size() &&
+            !(firstInPlace && !SignatureAt(source, moved.front(), kLocalSignature))) {
+            for (std::size_t i = 0; i < moved.size(); ++i) directory.members[i].localHeaderOffset = moved[i];
+            directory.offsetShift = static_cast<std::int64_t>(start - end.directoryOffset);
+        }
     }
     return true;
 }

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/zip/records.h"
+
 namespace quenlet::zvfs {
+
+// The ZIP records (src/formats/zip) as the reader sees them: EndRecord, CentralHeader, ...
+using namespace quenlet::zip;
 
 // Random access to the bytes of an archive file.
 class ByteSource {
@@ -17,35 +22,29 @@ public:
     virtual bool ReadAt(std::uint64_t offset, std::span<std::byte> out) = 0;
 };
 
-// What the file system keeps of one central-directory record.
-struct ZipMember {
-    std::string name;  // raw bytes of the name, one character per byte
-    std::uint16_t method = 0;
-    std::uint16_t flags = 0;
-    std::uint16_t dosDate = 0;
-    std::uint16_t dosTime = 0;
-    std::uint32_t crc32 = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t uncompressedSize = 0;
-    std::uint64_t localHeaderOffset = 0;
-};
-
 struct ZipDirectory {
-    std::vector<ZipMember> members;  // in directory order
+    std::vector<ZipMember> members;  // in directory order, offsets as found in the file
     bool zip64 = false;
+    // What was added to every stated offset: non-zero for an archive with bytes in front
+    // of it whose offsets were not adjusted (a self-extracting stub, say).
+    std::int64_t offsetShift = 0;
 };
 
 inline constexpr const char* kBadEndRecord = "bad end of central directory record";
 inline constexpr const char* kBadCentralRecord = "bad central file record";
-
-struct EndRecord;
 
 // Finds the end-of-central-directory record (searched backwards over the last
 // 65,557 bytes) and applies the ZIP64 end record when a locator precedes it.
 // False when there is none.
 bool FindZipEnd(ByteSource& source, EndRecord& end);
 
-// Reads the records of the central directory that `end` describes. False when
+// Reads the records of the central directory that `end` describes: it ends where the
+// end record (or the ZIP64 end record) begins, and its size gives its start. When bytes
+// were put in front of an archive without adjusting its offsets, the offset the end
+// record states does not lead to the directory; the difference between the two is then
+// added to every member's offset (unless that would take one of them below 0, or the
+// first member's local header is found at its stated offset and not at the shifted one:
+// then only the directory's own offset was wrong). False when
 // the directory lies outside the file or a record is bad or cut short.
 bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory);
 

@@ -58,9 +58,31 @@ set worker {
         return [string repeat "$name\n" [expr {[string match *big* $name] ? 2000 : 40}]]
     }
 
+    # Reads a channel to its end through readable events (the member channel's timer
+    # lives in this thread), as a background copy behind a progress bar would.
+    proc readByEvents {chan} {
+        set ::got ""
+        set ::done {}
+        fconfigure $chan -blocking 0
+        fileevent $chan readable [list apply {{chan} {
+            if {[catch {read $chan} block]} {
+                set ::done [list error $block]
+                return
+            }
+            append ::got $block
+            if {[eof $chan]} {set ::done ok}
+        }} $chan]
+        set guard [after 5000 {set ::done {error "no readable event for 5 seconds"}}]
+        vwait ::done
+        after cancel $guard
+        fileevent $chan readable {}
+        if {$::done ne "ok"} {error [lindex $::done 1]}
+        return $::got
+    }
+
     # One pass: list the mount point and its subdirectory, stat every file, open them
     # all, then read each (an unmount may come between the open and the read: the
-    # channel must still deliver the member).
+    # channel must still deliver the member); every other pass reads through events.
     proc pass {point} {
         variable stats
         set files {}
@@ -80,10 +102,11 @@ set worker {
                 note $message $path
             }
         }
+        set how [expr {[dict get $stats passes] % 2 ? "readByEvents" : "read"}]
         foreach {path chan} $channels {
-            if {[catch {read $chan} data]} {
+            if {[catch {$how $chan} data]} {
                 dict incr stats unexpected
-                dict set stats lastUnexpected "read: $data"
+                dict set stats lastUnexpected "$how: $data"
             } elseif {$data ne [expectedContent $path]} {
                 dict incr stats wrong
                 dict set stats lastWrong $path

@@ -1,12 +1,8 @@
 # boot.tcl: the last member of the runtime's core. It runs once Tcl, Tk, Tile and the PNG
 # format are up (or, with no display reachable or in a command-line tool, Tcl alone) and
 # decides whether the archive carries an application: a wrapped program has "main.tcl" (or
-# "splash.tcl", in front of whose directory entry the start-up pauses, so "main.tcl" may not
-# be visible yet).
-
-namespace eval ::quenlet {
-    variable root /quenletvfs
-}
+# "splash.tcl", right after whose directory entry the start-up pauses, so "main.tcl" may not
+# be visible yet: see the comment at the top of src/startup/boot.cpp).
 
 # The core's packages (lib/itcl, lib/thread, lib/tile, lib/stowage) are found through
 # lib, which init.tcl has put on auto_path; make sure it comes first. (The runtime keeps

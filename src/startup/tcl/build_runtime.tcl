@@ -9,6 +9,10 @@ lassign $argv output bare coreList
 quenlet::loadStowage
 package require stowage::balefile
 
+set listChan [open $coreList r]
+set corePairs [read $listChan]
+close $listChan
+
 set partial $output.partial
 file delete -force $partial
 set chan [open $partial {WRONLY CREAT TRUNC BINARY}]
@@ -17,7 +21,7 @@ try {
     fcopy $bareChan $chan
     close $bareChan
     set handle [stowage::balefile::create $chan -method zlib -level 9 -corefile 1]
-    foreach {source name} [read [open $coreList r]] {
+    foreach {source name} $corePairs {
         if {[file isdirectory $source]} {
             stowage::balefile::addtree $handle $source -prefix $name
         } else {

@@ -18,7 +18,8 @@
 namespace eval ::wrap {
     # Members the boot reads before splash.tcl and main.tcl: an application's own boot.tcl
     # (it replaces the runtime's) and quenlet-tool (it makes the program a command-line tool).
-    # They stand in front of splash.tcl and are never encrypted.
+    # They stand in front of splash.tcl and are never encrypted. (How the start-up stops
+    # after splash.tcl: the comment at the top of src/startup/boot.cpp.)
     variable bootMembers {boot.tcl quenlet-tool}
     variable usage "usage: quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none?\
         ?-level 1-9? ?-password TEXT? ?-v?"

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace quenlet::sha1;
+using namespace quenlet::commands::sha1;
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace quenlet::sha1;
+using namespace quenlet::commands::sha1;
 
 Digest AbcDigest() {
     const std::string abc = "abc";

@@ -5,8 +5,8 @@
 
 namespace {
 
-using quenlet::SplitAnsiCommandLine;
-using quenlet::SplitWideCommandLine;
+using quenlet::startup::SplitAnsiCommandLine;
+using quenlet::startup::SplitWideCommandLine;
 using Strings = std::vector<std::string>;
 using Wides = std::vector<std::u16string>;
 

@@ -61,7 +61,7 @@ Bytes LzmaMember(const Bytes& in) {
 struct Outcome {
     Bytes output;
     VfsDecoder::Status last = VfsDecoder::Status::Ok;
-    int code = 0;
+    VfsDecoder::Fault fault = VfsDecoder::Fault::None;
 };
 
 // Feeds the input in pieces of `inStep` bytes and asks for output in pieces of `outStep`,
@@ -82,7 +82,7 @@ Outcome Drive(VfsDecoder& decoder, const Bytes& input, std::size_t inStep, std::
         result.output.insert(result.output.end(), chunk.begin(),
                              chunk.begin() + static_cast<long>(step.produced));
         result.last = step.status;
-        result.code = step.code;
+        result.fault = step.fault;
         if (step.status != VfsDecoder::Status::Ok) break;
     }
     return result;
@@ -134,13 +134,24 @@ TEST_P(DecoderMethods, TruncatedInputFailsInsteadOfWaiting) {
     const Outcome got = Drive(*decoder, packed, 4096, 4096, plain.size());
     EXPECT_EQ(got.last, VfsDecoder::Status::Error);
     EXPECT_LT(got.output.size(), plain.size());
-    EXPECT_EQ(got.code, GetParam() == VfsMethod::Deflate ? Z_BUF_ERROR : EBADF);
+    EXPECT_EQ(got.fault, VfsDecoder::Fault::Truncated);
+}
+
+TEST_P(DecoderMethods, MalformedDataIsCorruptNotTruncated) {
+    Bytes packed = Encode(SampleText(1000));
+    // Deflate: block type 3 does not exist. LZMA: the range coder's first byte must be 0.
+    packed[GetParam() == VfsMethod::Deflate ? 0 : 5] = 0xFF;
+    auto decoder = VfsDecoder::Create(GetParam(), 1000);
+    const Outcome got = Drive(*decoder, packed, 4096, 4096, 1000);
+    EXPECT_EQ(got.last, VfsDecoder::Status::Error);
+    EXPECT_EQ(got.fault, VfsDecoder::Fault::Corrupt);
 }
 
 TEST_P(DecoderMethods, EmptyInputFails) {
     auto decoder = VfsDecoder::Create(GetParam(), 10);
     const Outcome got = Drive(*decoder, Bytes{}, 1, 10, 10);
     EXPECT_EQ(got.last, VfsDecoder::Status::Error);
+    EXPECT_EQ(got.fault, VfsDecoder::Fault::Truncated);
     EXPECT_TRUE(got.output.empty());
 }
 
@@ -152,7 +163,7 @@ TEST(LzmaDecoder, MalformedPropertiesByteFails) {
     auto decoder = VfsDecoder::Create(VfsMethod::Lzma, 1000);
     const Outcome got = Drive(*decoder, packed, 100, 100, 1000);
     EXPECT_EQ(got.last, VfsDecoder::Status::Error);
-    EXPECT_EQ(got.code, EBADF);
+    EXPECT_EQ(got.fault, VfsDecoder::Fault::Corrupt);
 }
 
 TEST(LzmaDecoder, HugeDictionaryIsBoundedByTheMemberSize) {

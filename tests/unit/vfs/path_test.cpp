@@ -50,7 +50,15 @@ TEST(VfsCanonicalPath, KeyForm) {
         {"..", "/work/x", "/work"},
         {"./f", "/work", "/work/f"},
         {"", "/work", "/work"},
-        {"/a//b/./c", "/cwd", "/a//b/./c"},  // absolute paths are not cleaned
+        {"/a//b/./c", "/cwd", "/a/b/c"},
+        {"/m/x/../F.txt", "/cwd", "/m/f.txt"},
+        {"/m/./f.txt/.", "/cwd", "/m/f.txt"},
+        {"//m", "/cwd", "/m"},
+        {"/m/..", "/cwd", ""},
+        {"/../..", "/cwd", ""},
+        {"/m/.../f", "/cwd", "/m/.../f"},
+        {"C:\\a\\..\\B", "/cwd", "c:/b"},
+        {"c:x/./y", "/cwd", "c:/x/y"},
         {"/Ä/B", "/cwd", "/Ä/b"},            // only ASCII letters change
     };
     for (const JoinCase& c : cases) {

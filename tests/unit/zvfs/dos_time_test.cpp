@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 using namespace quenlet::zvfs;
 
 TEST(DosTime, Fields) {
@@ -42,4 +46,36 @@ TEST(DosTime, FieldsOfEveryMonthAndTheLateDays) {
             EXPECT_EQ(f.second, 58);
         }
     }
+}
+
+// Noon in Berlin is 10:00 UTC in summer and 11:00 UTC in winter, whatever the season at
+// the moment of conversion: the converter must not carry the current daylight-saving
+// flag over to another date. Both dates are converted with one converter, in both orders.
+void ExpectBerlinNoons(const char* tz) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", tz, 1);
+    tzset();
+    const std::uint16_t noon = 12 << 11;
+    const std::uint16_t july1 = (45 << 9) | (7 << 5) | 1, january1 = (45 << 9) | (1 << 5) | 1;
+    DosTimeConverter forward, backward;
+    EXPECT_EQ(forward.Convert(july1, noon), 1751364000) << tz;
+    EXPECT_EQ(forward.Convert(january1, noon), 1735729200) << tz;
+    EXPECT_EQ(backward.Convert(january1, noon), 1735729200) << tz;
+    EXPECT_EQ(backward.Convert(july1, noon), 1751364000) << tz;
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(DosTime, DaylightSavingOfTheMembersOwnDate) {
+    ExpectBerlinNoons("CET-1CEST,M3.5.0,M10.5.0/3");
+}
+
+TEST(DosTime, DaylightSavingInTheBerlinZone) {
+    if (!std::ifstream("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no time-zone database";
+    ExpectBerlinNoons("Europe/Berlin");
 }

@@ -8,7 +8,7 @@
 #include "zvfs/memory_source.h"
 #include "zip_bytes.h"
 #include "zvfs/zip_member.h"
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 using namespace quenlet::zvfs;
 using zvfs_test::ByteWriter;
@@ -179,10 +179,93 @@ TEST(ZipDirectory, DamagedArchivesNeverReadOutsideTheirBytes) {
         }
         for (const ZipMember& m : dir.members) {
             const auto data =
-                LocateMemberData(source, m.localHeaderOffset, m.compressedSize, m.uncompressedSize);
+                LocateMemberData(source, m.localHeaderOffset);
             if (data) {
                 EXPECT_LE(m.localHeaderOffset + kLocalHeaderSize, bytes.size());
             }
         }
+    }
+}
+
+TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
+    // `prefix` bytes, then a directory whose end record states its offset as the actual
+    // start plus `statedDelta`; with `zip64`, through a ZIP64 end record whose locator
+    // is off by the same amount. Where the stated offset does not lead to a central
+    // record, the difference moves every member offset, if it can move them all and the
+    // first member's local header is not in place while missing at the shifted offset.
+    struct Case {
+        const char* what;
+        std::size_t prefix;
+        std::int64_t statedDelta;
+        bool zip64;
+        std::vector<std::uint32_t> offsets;
+        std::int64_t wantShift;
+        std::vector<std::uint64_t> wantOffsets;
+        bool decoy = false;  // a central record of another archive at byte 100 of the stub
+        std::vector<std::size_t> localHeadersAt = {};  // local header signatures in the prefix
+    };
+    const Case cases[] = {
+        {"no bytes in front", 0, 0, false, {0, 9}, 0, {0, 9}},
+        {"stub, offsets adjusted", 1000, 0, false, {1000, 1009}, 0, {1000, 1009}},
+        {"stub, offsets as in the plain archive", 1000, -1000, false, {0, 9}, 1000, {1000, 1009}},
+        {"the same through ZIP64 records", 1000, -1000, true, {0, 9}, 1000, {1000, 1009}},
+        {"stated past the directory, every offset stays >= 0", 40, 5, false, {20, 30}, -5, {15, 25}},
+        {"stated past the directory, one offset would go below 0", 40, 50, false, {60, 10}, 0, {60, 10}},
+        {"stated offset on a central record in the stub", 300, -200, false, {0, 9}, 0, {0, 9}, true},
+        {"only the stated offset wrong: first local header in place",
+         100,
+         -60,
+         false,
+         {0, 9},
+         0,
+         {0, 9},
+         false,
+         {0}},
+        {"a stub holding a local header itself, offsets unadjusted",
+         1000,
+         -900,
+         false,
+         {0, 9},
+         900,
+         {900, 909},
+         false,
+         {0, 900}},
+    };
+    for (const Case& c : cases) {
+        ByteWriter w;
+        w.bytes.resize(c.prefix, std::byte{'.'});
+        for (std::size_t at : c.localHeadersAt) {
+            const std::byte signature[] = {std::byte{'P'}, std::byte{'K'}, std::byte{3}, std::byte{4}};
+            std::copy(std::begin(signature), std::end(signature),
+                      w.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (c.decoy) {
+            ByteWriter decoy;
+            zvfs_test::CentralHeader(decoy, {.name = "decoy"});
+            std::copy(decoy.bytes.begin(), decoy.bytes.end(), w.bytes.begin() + 100);
+        }
+        const std::size_t start = w.Size();
+        zvfs_test::CentralHeader(w, {.name = "one", .offset = c.offsets[0]});
+        zvfs_test::CentralHeader(w, {.name = "two", .offset = c.offsets[1]});
+        const std::size_t size = w.Size() - start;
+        const auto stated = static_cast<std::uint64_t>(static_cast<std::int64_t>(start) + c.statedDelta);
+        if (c.zip64) {
+            const std::size_t zip64At = w.Size();
+            const auto statedZip64At =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(zip64At) + c.statedDelta);
+            w.U32(0x06064b50).U64(44).U16(45).U16(45).U32(0).U32(0).U64(2).U64(2).U64(size).U64(stated);
+            w.U32(0x07064b50).U32(0).U64(statedZip64At).U32(1);
+            zvfs_test::EndRecord(w, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+        } else {
+            zvfs_test::EndRecord(w, 2, size, static_cast<std::uint32_t>(stated));
+        }
+        ZipDirectory dir;
+        std::string error;
+        ASSERT_TRUE(Read(w.bytes, dir, error)) << c.what << ": " << error;
+        EXPECT_EQ(dir.zip64, c.zip64) << c.what;
+        EXPECT_EQ(dir.offsetShift, c.wantShift) << c.what;
+        ASSERT_EQ(dir.members.size(), 2u) << c.what;
+        EXPECT_EQ(dir.members[0].localHeaderOffset, c.wantOffsets[0]) << c.what;
+        EXPECT_EQ(dir.members[1].localHeaderOffset, c.wantOffsets[1]) << c.what;
     }
 }

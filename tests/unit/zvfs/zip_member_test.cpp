@@ -21,36 +21,38 @@ std::vector<std::byte> LocalHeaderAt(std::size_t offset, std::uint16_t flags, st
 
 }  // namespace
 
-TEST(ZipMember, SizesFromLocalHeaderOrCentralDirectory) {
+TEST(ZipMember, DataStartAndFlagsWhateverTheLocalSizes) {
+    // Only the local header's flags and lengths are used; its sizes, whatever they hold
+    // (agreeing, deferred to a data descriptor or ZIP64, or disagreeing with the central
+    // directory's), change nothing.
     struct Case {
         const char* what;
         std::uint16_t flags;
         std::uint32_t csize, usize;
-        std::uint64_t wantC, wantU;
     };
     const Case cases[] = {
-        {"plain header", 0, 4, 9, 4, 9},
-        {"data descriptor", 8, 0, 0, 0x1234, 0x5678},
-        {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0x1234, 0x5678},
+        {"plain header, same sizes", 0, 0x1234, 0x5678},
+        {"plain header, other sizes", 0, 4, 11000},
+        {"data descriptor", 8, 0, 0},
+        {"zip64 sizes", 0, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"encrypted", 1, 4, 9},
     };
     for (const Case& c : cases) {
         quenlet::zvfs::MemorySource source(LocalHeaderAt(10, c.flags, c.csize, c.usize));
-        const auto data = LocateMemberData(source, 10, 0x1234, 0x5678);
+        const auto data = LocateMemberData(source, 10);
         ASSERT_TRUE(data) << c.what;
         EXPECT_EQ(data->dataStart, 10u + 30 + 4 + 3) << c.what;
-        EXPECT_EQ(data->method, 8) << c.what;
-        EXPECT_EQ(data->compressedSize, c.wantC) << c.what;
-        EXPECT_EQ(data->uncompressedSize, c.wantU) << c.what;
+        EXPECT_EQ(data->localFlags, c.flags) << c.what;
     }
 }
 
 TEST(ZipMember, MissingOrShortHeader) {
     auto bytes = LocalHeaderAt(0, 0, 4, 4);
     quenlet::zvfs::MemorySource whole(bytes);
-    EXPECT_FALSE(LocateMemberData(whole, 1, 0, 0));                  // no signature there
-    EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29, 0, 0));  // header cut by the end
-    EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL, 0, 0));  // far beyond the file
+    EXPECT_FALSE(LocateMemberData(whole, 1));                  // no signature there
+    EXPECT_FALSE(LocateMemberData(whole, bytes.size() - 29));  // header cut by the end
+    EXPECT_FALSE(LocateMemberData(whole, 0xFFFFFFFFFFFFULL));  // far beyond the file
     bytes.resize(29);
     quenlet::zvfs::MemorySource cut(bytes);
-    EXPECT_FALSE(LocateMemberData(cut, 0, 0, 0));
+    EXPECT_FALSE(LocateMemberData(cut, 0));
 }

@@ -1,10 +1,10 @@
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
 #include <gtest/gtest.h>
 
 #include "zip_bytes.h"
 
-using namespace quenlet::zvfs;
+using namespace quenlet::zip;
 using zvfs_test::ByteWriter;
 
 TEST(ZipRecords, LittleEndianReads) {
@@ -125,7 +125,8 @@ TEST(ZipRecords, CentralHeaderFields) {
                                  .extra = "xyzw",
                                  .comment = "hi"});
     w.Text("next record");
-    const auto h = ParseCentralHeader(w.bytes);
+    std::size_t recordSize = 0;
+    const auto h = ParseCentralHeader(w.bytes, &recordSize);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->name, "dir/file.txt");
     EXPECT_EQ(h->crc32, 0xDEADBEEFu);
@@ -136,7 +137,7 @@ TEST(ZipRecords, CentralHeaderFields) {
     EXPECT_EQ(h->flags, 8);
     EXPECT_EQ(h->dosTime, 0x6B3C);
     EXPECT_EQ(h->dosDate, 0x5A21);
-    EXPECT_EQ(h->recordSize, 46u + 12 + 4 + 2);
+    EXPECT_EQ(recordSize, 46u + 12 + 4 + 2);
 }
 
 TEST(ZipRecords, CentralHeaderRefusesShortOrUnsignedBytes) {

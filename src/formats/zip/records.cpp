@@ -1,16 +1,11 @@
-#include "zvfs/zip_records.h"
+#include "formats/zip/records.h"
 
-namespace quenlet::zvfs {
+namespace quenlet::zip {
 namespace {
 
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::uint16_t kZip64ExtraTag = 0x0001;
-constexpr std::uint16_t kSaturated16 = 0xFFFF;
-constexpr std::uint32_t kSaturated32 = 0xFFFFFFFF;
+constexpr std::uint16_t kSaturated16 = kMax16;
+constexpr std::uint32_t kSaturated32 = kMax32;
 
 bool HasSignature(Bytes bytes, std::size_t at, std::uint32_t signature) {
     return at + 4 <= bytes.size() && ReadU32(bytes, at) == signature;
@@ -26,7 +21,7 @@ bool TakeU64(Bytes field, std::size_t& at, std::uint64_t& value) {
 
 // Replaces the saturated 32-bit fields of a central header by the values of
 // its ZIP64 extra field, which hold them in a fixed order.
-void ApplyZip64Extra(Bytes extra, CentralHeader& header, bool usizeSaturated, bool csizeSaturated,
+void ApplyZip64Extra(Bytes extra, ZipMember& header, bool usizeSaturated, bool csizeSaturated,
                      bool offsetSaturated) {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
@@ -44,6 +39,26 @@ void ApplyZip64Extra(Bytes extra, CentralHeader& header, bool usizeSaturated, bo
         }
         at += size;
     }
+}
+
+template <std::size_t N>
+void Put(std::array<std::byte, N>& record, std::size_t offset, std::size_t size, std::uint32_t value) {
+    StoreLE(std::span<std::byte>(record).subspan(offset, size), value);
+}
+
+// The run of fields that both member headers hold in the same order, from "version needed to
+// extract" to the name length: 26 bytes starting at `at`.
+template <std::size_t N>
+void PutMemberFields(std::array<std::byte, N>& header, std::size_t at, const MemberFields& f) {
+    Put(header, at + 0, 2, f.versionNeeded);
+    Put(header, at + 2, 2, 0);  // flags
+    Put(header, at + 4, 2, f.method);
+    Put(header, at + 6, 2, f.dosTime);
+    Put(header, at + 8, 2, f.dosDate);
+    Put(header, at + 10, 4, f.crc32);
+    Put(header, at + 14, 4, f.compressedSize);
+    Put(header, at + 18, 4, f.uncompressedSize);
+    Put(header, at + 22, 2, f.nameLength);
 }
 
 }  // namespace
@@ -105,7 +120,7 @@ bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end
     return true;
 }
 
-std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
+std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSizeOut) {
     if (bytes.size() < kCentralHeaderSize || !HasSignature(bytes, 0, kCentralSignature)) {
         return std::nullopt;
     }
@@ -115,7 +130,7 @@ std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
     const std::size_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
     if (recordSize > bytes.size()) return std::nullopt;
 
-    CentralHeader header;
+    ZipMember header;
     header.flags = ReadU16(bytes, 8);
     header.method = ReadU16(bytes, 10);
     header.dosTime = ReadU16(bytes, 12);
@@ -124,9 +139,8 @@ std::optional<CentralHeader> ParseCentralHeader(Bytes bytes) {
     header.compressedSize = ReadU32(bytes, 20);
     header.uncompressedSize = ReadU32(bytes, 24);
     header.localHeaderOffset = ReadU32(bytes, 42);
-    header.name =
-        std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
-    header.recordSize = recordSize;
+    header.name.assign(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
+    if (recordSizeOut) *recordSizeOut = recordSize;
 
     const bool usize = header.uncompressedSize == kSaturated32;
     const bool csize = header.compressedSize == kSaturated32;
@@ -150,4 +164,43 @@ std::optional<LocalHeader> ParseLocalHeader(Bytes bytes) {
     return header;
 }
 
-}  // namespace quenlet::zvfs
+void StoreLE(std::span<std::byte> field, std::uint32_t value) {
+    for (std::byte& b : field) {
+        b = static_cast<std::byte>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+LocalHeaderBytes BuildLocalHeader(const MemberFields& f) {
+    LocalHeaderBytes h{};
+    Put(h, 0, 4, kLocalSignature);
+    PutMemberFields(h, 4, f);
+    Put(h, 28, 2, 0);  // extra field length
+    return h;
+}
+
+CentralHeaderBytes BuildCentralHeader(const MemberFields& f) {
+    CentralHeaderBytes h{};
+    Put(h, 0, 4, kCentralSignature);
+    Put(h, 4, 2, 0);  // version made by
+    PutMemberFields(h, 6, f);
+    // extra length, comment length, disk number and internal attributes stay zero
+    Put(h, 38, 4, f.externalAttributes);
+    Put(h, 42, 4, f.localHeaderOffset);
+    return h;
+}
+
+EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
+                              std::uint32_t directoryOffset, std::uint16_t commentLength) {
+    EndRecordBytes r{};
+    Put(r, 0, 4, kEndSignature);
+    // disk numbers (4 and 6) stay zero
+    Put(r, 8, 2, entries);
+    Put(r, 10, 2, entries);
+    Put(r, 12, 4, directorySize);
+    Put(r, 16, 4, directoryOffset);
+    Put(r, 20, 2, commentLength);
+    return r;
+}
+
+}  // namespace quenlet::zip

@@ -1,12 +1,13 @@
-#include "balevfs/rc4.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "formats/bale/rc4.h"
+
 namespace {
 
+using namespace quenlet::bale;
 using Bytes = std::vector<unsigned char>;
 
 Bytes FromText(const std::string& text) {
@@ -94,17 +95,6 @@ TEST(Rc4, ZeroLengthChangesNothing) {
 TEST(Rc4, EmptyKeyIsRefused) {
     Rc4State state;
     EXPECT_EQ(Rc4KeyBytes({}, state), 1);
-}
-
-TEST(Rc4, KeyFromTclValueUsesTheByteArrayForm) {
-    Tcl_FindExecutable(nullptr);
-    Tcl_Obj* password = Tcl_NewStringObj("Key", -1);
-    Tcl_IncrRefCount(password);
-    Rc4State fromObj, fromBytes;
-    EXPECT_EQ(Rc4Key(password, fromObj), 0);
-    Rc4KeyBytes(FromText("Key"), fromBytes);
-    EXPECT_EQ(fromObj, fromBytes);
-    Tcl_DecrRefCount(password);
 }
 
 }  // namespace

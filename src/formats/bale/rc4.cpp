@@ -1,6 +1,8 @@
-#include "balevfs/rc4.h"
+#include "formats/bale/rc4.h"
 
 #include <utility>
+
+namespace quenlet::bale {
 
 int Rc4KeyBytes(std::span<const unsigned char> key, Rc4State& state) {
     state[0] = 0;
@@ -14,12 +16,6 @@ int Rc4KeyBytes(std::span<const unsigned char> key, Rc4State& state) {
         std::swap(s[k], s[t]);
     }
     return 0;
-}
-
-int Rc4Key(Tcl_Obj* password, Rc4State& state) {
-    int length = 0;
-    const unsigned char* bytes = Tcl_GetByteArrayFromObj(password, &length);
-    return Rc4KeyBytes(std::span<const unsigned char>(bytes, static_cast<std::size_t>(length)), state);
 }
 
 int Rc4Crypt(Rc4State& state, unsigned char* buffer, std::size_t length) {
@@ -36,3 +32,5 @@ int Rc4Crypt(Rc4State& state, unsigned char* buffer, std::size_t length) {
     state[1] = static_cast<unsigned char>(j);
     return 0;
 }
+
+}  // namespace quenlet::bale
