@@ -37,9 +37,9 @@ struct Member {
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
-                                           "d is too large for a bale archive (the limit is 2147483647)",
-                                           Tcl_GetString(fileName), what, static_cast<long long>(value)));
+    // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the number goes as text.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %s is too large for a bale archive (the limit is 2147483647)",
+                                           Tcl_GetString(fileName), what, std::to_string(value).c_str()));
     return TCL_ERROR;
 }
 

@@ -141,7 +141,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const bool virtualInput = StowageIsVfsPath(request.source);
 
     const char* native = NativeName(request.target.get());
-    GzFile gz(native ? gzopen(native, mode.c_str()) : nullptr);
+    GzFile gz(native ? OpenGzipNative(native, mode.c_str()) : nullptr);
     if (!gz) {
         Tcl_SetObjResult(
             interp, Tcl_ObjPrintf("failed to open \"%s\" for output", Tcl_GetString(request.target.get())));
@@ -186,7 +186,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     const char* native = NativeName(request.source);
-    GzFile gz(native ? gzopen(native, "rb") : nullptr);
+    GzFile gz(native ? OpenGzipNative(native, "rb") : nullptr);
     if (!gz) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": no such file or directory",
                                                Tcl_GetString(request.source)));
