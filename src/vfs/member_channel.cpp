@@ -17,6 +17,8 @@
 
 #include "vfs/decoder.h"
 
+namespace quenlet::vfs {
+
 void VfsCipher::Skip(Tcl_WideInt count) {
     std::array<unsigned char, 4096> scratch{};
     while (count > 0) {
@@ -536,3 +538,5 @@ VfsMemberParams VfsMemberParamsFor(const VfsFormat& format, const VfsEntry& entr
     if (format.hasCrc) params.crc = entry.crc;
     return params;
 }
+
+}  // namespace quenlet::vfs
