@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 class GzFile {
 public:
@@ -25,4 +25,4 @@ private:
     gzFile file_ = nullptr;
 };
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage
