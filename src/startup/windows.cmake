@@ -9,16 +9,15 @@ if(NOT EXISTS ${host_shell})
   message(FATAL_ERROR "the Windows build needs the Linux build's quenletsh: ${host_shell} (build it first)")
 endif()
 
-# Where the loaders look for Itcl: in the archive, else (quenletsh.exe under Wine, tests) the
-# DLL of the cross-built dependencies, by the drive Wine gives the Linux root. This build has
-# no Thread extension; its names stay empty.
-set(QUENLET_ITCL_LIBRARY_NAME itcl34.dll)
-set(QUENLET_ITCL_MEMBER lib/itcl/${QUENLET_ITCL_LIBRARY_NAME})
-set(QUENLET_THREAD_MEMBER lib/thread/none)
-set(QUENLET_SYSTEM_ITCL_LIBRARY Z:${QUENLET_ITCL_DLL})
+# The loaders' places (extension_paths.h, as on Linux): Itcl's DLL in the archive, else the
+# DLL of the cross-built dependencies by the drive Wine gives the Linux root (quenletsh.exe
+# under Wine, tests). This build has no Thread library (see LoadThreadCmd).
+set(QUENLET_MULTIARCH i686-w64-mingw32)
+set(QUENLET_ITCL_MEMBER lib/itcl/itcl34.dll)
+set(QUENLET_THREAD_MEMBER "")
+set(QUENLET_SYSTEM_ITCL_LIBRARY "Z:${QUENLET_ITCL_DLL}")
 set(QUENLET_SYSTEM_THREAD_LIBRARY "")
 set(QUENLET_THREAD_LIBRARY_NAME "")
-set(QUENLET_MULTIARCH ${CMAKE_LIBRARY_ARCHITECTURE})
 set(generated_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(extension_paths.h.in ${generated_dir}/startup/extension_paths.h @ONLY)
 
@@ -27,7 +26,9 @@ add_library(quenlet_startup STATIC
   system_command_windows.cpp tk_shims.cpp tool_commands.cpp terminal_windows.cpp)
 target_include_directories(quenlet_startup PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${generated_dir})
 target_compile_definitions(quenlet_startup PRIVATE QUENLET_VERSION="${PROJECT_VERSION}")
-target_link_libraries(quenlet_startup PUBLIC quenlet_common Quenlet::Tk
+target_link_libraries(quenlet_startup PUBLIC quenlet_common Quenlet::Tk)
+# Quenlet_Init brings in every subsystem; quenlet::loadStowage the writers.
+target_link_libraries(quenlet_startup PUBLIC
   quenlet_balevfs quenlet_commands quenlet_zvfs quenlet_stowage quenlet_windows)
 
 add_library(quenlet_boot STATIC boot.cpp platform_windows.cpp)
