@@ -16,7 +16,7 @@
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -37,10 +37,10 @@ struct Member {
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
-                                           "d is too large for a bale archive (the limit is %" TCL_LL_MODIFIER "d)",
-                                           Tcl_GetString(fileName), what, static_cast<long long>(value),
-                                           static_cast<long long>(bale::kFieldLimit - 1)));
+    // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the numbers go as text.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %s is too large for a bale archive (the limit is %s)",
+                                           Tcl_GetString(fileName), what, std::to_string(value).c_str(),
+                                           std::to_string(bale::kFieldLimit - 1).c_str()));
     return TCL_ERROR;
 }
 
@@ -147,4 +147,4 @@ int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return AddMember(interp, objc, objv, bale::Method::Zlib);
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -210,4 +210,4 @@ unsigned TarHeaderChecksum(const TarBlock& block) {
     return sum;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

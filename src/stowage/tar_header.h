@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 inline constexpr std::size_t kTarBlockSize = 512;
 using TarBlock = std::array<std::byte, kTarBlockSize>;
@@ -113,4 +113,4 @@ std::string TarPaxRecord(std::string_view key, std::string_view value);
 // Sum of the header's bytes with the checksum field counted as eight spaces.
 unsigned TarHeaderChecksum(const TarBlock& block);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -12,7 +12,7 @@
 #include "stowage/fail.h"
 #include "stowage/record_commands.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -35,8 +35,9 @@ std::string Utf8Of(Tcl_Obj* text) {
 int GetBounded(Tcl_Interp* interp, Tcl_Obj* value, const char* what, Tcl_WideInt largest, Tcl_WideInt& out) {
     if (Tcl_GetWideIntFromObj(interp, value, &out) != TCL_OK) return TCL_ERROR;
     if (out >= 0 && out <= largest) return TCL_OK;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": must be between 0 and %lld", what,
-                                           Tcl_GetString(value), static_cast<long long>(largest)));
+    // The bound goes as text: Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": must be between 0 and %s", what,
+                                           Tcl_GetString(value), std::to_string(largest).c_str()));
     return TCL_ERROR;
 }
 
@@ -104,4 +105,4 @@ int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage
