@@ -25,10 +25,10 @@ namespace {
 constexpr int kZipBufferSize = 65536;
 constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(zip::kMax16);
 
-// The most raw deflate output that `size` input bytes can give: zlib falls back to stored
-// blocks for data that does not compress, five bytes of block header per block of at least
-// 4 KiB, plus a final empty block. Generous on purpose; it only decides whether the local
-// header makes room for ZIP64 sizes.
+// The raw deflate output that `size` input bytes can reach: zlib falls back to stored blocks
+// for data that does not compress, five bytes of block header per block of at least 4 KiB, plus
+// a final empty block (zlib's own bound for its default memory level). It only decides whether
+// the local header makes room for ZIP64 sizes; a member that still overflows is refused.
 std::uint64_t WorstDeflatedSize(std::uint64_t size) {
     return size + (size >> 12) + (size >> 14) + (size >> 25) + 13;
 }
