@@ -19,6 +19,8 @@
 #include "vfs/format_registry.h"
 #include "vfs/path.h"
 
+namespace quenlet::vfs {
+
 namespace vfs_hooks {
 
 namespace {
@@ -377,3 +379,5 @@ Tcl_Obj* Link(Tcl_Obj*, Tcl_Obj* target, int) {
 
 
 }  // namespace vfs_hooks
+
+}  // namespace quenlet::vfs
