@@ -1,6 +1,11 @@
 # Static Tcl and Tk from Debian's tcl8.6-dev and tk8.6-dev, with their private headers.
 # Provides the imported targets Quenlet::Tcl (Tcl only) and Quenlet::Tk (Tk on top of Tcl).
 
+if(WIN32)
+  include(TclStaticWindows)
+  return()
+endif()
+
 find_path(TCL_INCLUDE_DIR tcl.h PATHS /usr/include/tcl8.6 REQUIRED NO_DEFAULT_PATH)
 find_library(TCL_STATIC_LIBRARY libtcl8.6.a REQUIRED)
 find_library(TK_STATIC_LIBRARY libtk8.6.a REQUIRED)

@@ -46,7 +46,8 @@ proc ::hello::install {target progress} {
             close $in
             close $out
         }
-        if {[string match bin/* $relative]} {
+        # Programs are marked executable where files carry permissions (not on Windows).
+        if {[string match bin/* $relative] && $::tcl_platform(platform) eq "unix"} {
             file attributes $destination -permissions 0755
         }
         incr done [file size $source]

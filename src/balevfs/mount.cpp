@@ -11,7 +11,9 @@
 #include "vfs/mount_commands.h"
 #include "vfs/path.h"
 
-namespace balevfs {
+namespace quenlet::balevfs {
+
+using namespace vfs;
 
 namespace {
 
@@ -144,9 +146,10 @@ void Abandon(VfsTables& tables, BaleMount* mount) {
 
 }  // namespace
 
-}  // namespace balevfs
+}  // namespace quenlet::balevfs
 
-using namespace balevfs;
+using namespace quenlet::balevfs;
+using namespace quenlet::vfs;
 
 extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint,
                              Tcl_Obj* infoArray) {

@@ -37,6 +37,11 @@
 
 namespace quenlet::startup {
 
+#ifdef _WIN32
+// Tcl's registry package (tclWinReg.c), linked statically.
+extern "C" int Registry_Init(Tcl_Interp* interp);
+#endif
+
 namespace {
 
 constexpr const char* kMountPoint = "/quenletvfs";
@@ -170,6 +175,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     }
     if (ConfineLibrariesToArchive(interp) != TCL_OK) FatalFromInterp(interp);
     if (Tcl_Init(interp) != TCL_OK) FatalFromInterp(interp);
+#ifdef _WIN32
+    // Tcl's registry package, linked in: it exists only on Windows.
+    if (!InitPackage(interp, "registry", Registry_Init)) FatalFromInterp(interp);
+#endif
 
     const bool tool = IsCommandLineTool();
     const bool withTk = !tool && InitPackage(interp, "tk", Tk_Init);
@@ -187,6 +196,10 @@ extern "C" int Quenlet_AppInit(Tcl_Interp* interp) {
     // The second half of stopping after the splash (see the top of this file).
     if (IsWrapped(interp)) {
         Tcl_SetStartupScript(Tcl_NewStringObj(kMainScript, -1), nullptr);
+        // Tk's main routine took the program for an interactive shell when its standard input
+        // is a terminal and no script was named; it runs main.tcl instead. (On Windows the
+        // console window would otherwise show beside the application's own.)
+        Tcl_SetVar2(interp, "tcl_interactive", nullptr, "0", TCL_GLOBAL_ONLY);
         if (mounted == BALEVFS_SPLASH_STOP) {
             quenlet::ObjRef splash(Tcl_NewStringObj(kSplashScript, -1));
             Tcl_FSEvalFile(interp, splash.get());

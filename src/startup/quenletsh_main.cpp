@@ -2,6 +2,8 @@
 // Runs the script named by its first argument (the rest in ::argv), or reads standard input.
 #include <tcl.h>
 
+#include <cstdlib>
+
 #include "startup/quenlet_init.h"
 
 namespace {
@@ -15,6 +17,11 @@ int Quenletsh_AppInit(Tcl_Interp* interp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef QUENLET_DEFAULT_TCL_LIBRARY
+    // Windows has no system Tcl whose library a shell could fall back on: this build's
+    // shell falls back on the script library of the Tcl it was built with.
+    if (std::getenv("TCL_LIBRARY") == nullptr) _putenv_s("TCL_LIBRARY", QUENLET_DEFAULT_TCL_LIBRARY);
+#endif
     Tcl_Main(argc, argv, Quenletsh_AppInit);
     return 0;
 }

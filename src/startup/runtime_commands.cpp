@@ -99,8 +99,15 @@ int LoadItclCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
 }
 
 int LoadThreadCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+#ifdef _WIN32
+    // Debian serves no sources of the Thread extension to build it for Windows with.
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("this Windows build of Quenlet has no Thread extension", -1));
+    Tcl_SetErrorCode(interp, "QUENLET", "NOTHREAD", nullptr);
+    return TCL_ERROR;
+#else
     const std::array<InitStep, 1> steps = {{{"thread", nullptr, kThreadLibraries, "Thread_Init"}}};
     return RunSteps(interp, steps);
+#endif
 }
 
 int LoadStowageCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {

@@ -1,26 +1,14 @@
-// TclX's "system": joins its arguments as concat does, runs the text through TclX's
-// platform routine, waits for the process and returns its exit code.
+// TclX's "system": joins its arguments as concat does, runs the text through the system's
+// command interpreter (system_command_<platform>.cpp), waits for the process and returns its
+// exit code.
 #include "startup/tclx_system.h"
 
-#include <tclInt.h>
-
 #include "common/tcl_ref.h"
-
-// TclX's platform layer (libtclx), compiled against Tcl's stub table.
-extern "C" int TclXOSsystem(Tcl_Interp* interp, const char* command, int* exitCode);
+#include "startup/system_command.h"
 
 namespace quenlet::startup {
 
 namespace {
-
-// libtclx calls Tcl through the stub table pointers; with Tcl linked statically nobody
-// else fills them in, so point them at this Tcl's own tables.
-void EnsureStubTables(Tcl_Interp* interp) {
-    if (tclStubsPtr == nullptr) tclStubsPtr = reinterpret_cast<Interp*>(interp)->stubTable;
-    if (tclIntStubsPtr == nullptr && tclStubsPtr->hooks != nullptr) {
-        tclIntStubsPtr = tclStubsPtr->hooks->tclIntStubs;
-    }
-}
 
 int SystemCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (objc < 2) {
@@ -30,8 +18,7 @@ int SystemCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     }
     ObjRef command(Tcl_ConcatObj(objc - 1, objv + 1));
     int exitCode = 0;
-    EnsureStubTables(interp);
-    if (TclXOSsystem(interp, Tcl_GetString(command.get()), &exitCode) != TCL_OK) return TCL_ERROR;
+    if (platform::RunSystemCommand(interp, Tcl_GetString(command.get()), &exitCode) != TCL_OK) return TCL_ERROR;
     Tcl_SetObjResult(interp, Tcl_NewIntObj(exitCode));
     return TCL_OK;
 }

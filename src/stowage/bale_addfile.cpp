@@ -1,6 +1,6 @@
 // stowage::bale::none::addfile, stowage::bale::zlib::addfile and stowage::bale::lzma::addfile:
-// write one member's stored bytes
-// underneath the archive channel and append its 256-byte record to the archive info array.
+// write one member's stored bytes underneath the archive channel and append its 256-byte record
+// to the archive info array.
 #include "stowage/bale_addfile.h"
 
 #include <zlib.h>
@@ -18,7 +18,7 @@
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -40,9 +40,9 @@ struct Member {
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %" TCL_LL_MODIFIER
-                                           "d is too large for a bale archive (the limit is 2147483647)",
-                                           Tcl_GetString(fileName), what, static_cast<long long>(value)));
+    // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the number goes as text.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %s is too large for a bale archive (the limit is 2147483647)",
+                                           Tcl_GetString(fileName), what, std::to_string(value).c_str()));
     return TCL_ERROR;
 }
 
@@ -185,4 +185,4 @@ int BaleLzmaAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return AddMember(interp, objc, objv, bale::Method::Lzma);
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -11,7 +11,7 @@
 #include "stowage/fail.h"
 #include "stowage/gzip_file.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -141,7 +141,7 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const bool virtualInput = StowageIsVfsPath(request.source);
 
     const char* native = NativeName(request.target.get());
-    GzFile gz(native ? gzopen(native, mode.c_str()) : nullptr);
+    GzFile gz(native ? OpenGzipNative(native, mode.c_str()) : nullptr);
     if (!gz) {
         Tcl_SetObjResult(
             interp, Tcl_ObjPrintf("failed to open \"%s\" for output", Tcl_GetString(request.target.get())));
@@ -186,7 +186,7 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
 
     const char* native = NativeName(request.source);
-    GzFile gz(native ? gzopen(native, "rb") : nullptr);
+    GzFile gz(native ? OpenGzipNative(native, "rb") : nullptr);
     if (!gz) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot open \"%s\": no such file or directory",
                                                Tcl_GetString(request.source)));
@@ -208,4 +208,4 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     return Finish(interp, request, target, gz, request.target.get());
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 class GzFile {
 public:
@@ -25,4 +25,14 @@ private:
     gzFile file_ = nullptr;
 };
 
-}  // namespace quenlet
+// Opens a file for zlib by its native name as Tcl_FSGetNativePath gives it: bytes in the
+// system encoding on POSIX systems, UTF-16 on Windows (zlib's wide-name variant).
+inline gzFile OpenGzipNative(const void* nativePath, const char* mode) {
+#ifdef _WIN32
+    return gzopen_w(static_cast<const wchar_t*>(nativePath), mode);
+#else
+    return gzopen(static_cast<const char*>(nativePath), mode);
+#endif
+}
+
+}  // namespace quenlet::stowage

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -79,4 +79,4 @@ int StowageLzmaCopy(Tcl_Interp* interp, LzmaStream& stream, StowageInput& input,
     }
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

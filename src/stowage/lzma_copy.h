@@ -12,7 +12,7 @@
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 inline constexpr int kLzmaDefaultLevel = 6;
 inline constexpr std::size_t kLzmaHeaderSize = 5;
@@ -32,4 +32,4 @@ int StowageStartLzma(Tcl_Interp* interp, LzmaStream& stream, const lzma_options_
 int StowageLzmaCopy(Tcl_Interp* interp, LzmaStream& stream, StowageInput& input, StowageBlock& in,
                     StowageBlock& out, const StowageOutputHook& output);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -18,7 +18,7 @@
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -42,10 +42,9 @@ struct ZipMember {
 
 int TooLarge(Tcl_Interp* interp, const ZipMember& m, const char* what, Tcl_WideInt value, Tcl_WideInt limit) {
     Tcl_SetObjResult(interp,
-                     Tcl_ObjPrintf("error adding \"%s\": %s of %" TCL_LL_MODIFIER
-                                   "d bytes does not fit a ZIP archive (the limit is %" TCL_LL_MODIFIER "d)",
-                                   Tcl_GetString(m.request.fileName), what, static_cast<long long>(value),
-                                   static_cast<long long>(limit)));
+                     Tcl_ObjPrintf("error adding \"%s\": %s of %s bytes does not fit a ZIP archive (the limit is %s)",
+                                   Tcl_GetString(m.request.fileName), what, std::to_string(value).c_str(),
+                                   std::to_string(limit).c_str()));
     return TCL_ERROR;
 }
 
@@ -170,4 +169,4 @@ int ZipAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

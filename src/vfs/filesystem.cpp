@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "common/tcl_ref.h"
 #include "vfs/format_registry.h"
 #include "vfs/path.h"
+
+namespace quenlet::vfs {
 
 namespace vfs_hooks {
 
@@ -154,6 +159,21 @@ std::vector<std::string> MountPointsIn(VfsTables& tables, const std::string& dir
 }
 
 // Whether another registered format has an entry under the key. Takes their read locks.
+// Whether the host system has something by this name (a file, a directory, a link),
+// asked of the operating system directly: Tcl would ask the mounted file systems again.
+bool HostHasName(const std::string& path) {
+#ifdef _WIN32
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), length);
+    return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat native;
+    return lstat(path.c_str(), &native) == 0;
+#endif
+}
+
 bool OtherFormatHas(const VfsFormat& format, const std::string& key) {
     for (const VfsFormat* other : VfsRegisteredFormats()) {
         if (other == &format || other->tables().Empty()) continue;
@@ -187,8 +207,7 @@ int PathInFilesystem(const VfsFormat& format, Tcl_Obj* path, ClientData* entryOu
     }
     // Unless the host system has something by that name (a mount over a directory that
     // exists), or another format's mount at the same place has the entry.
-    struct stat native;
-    if (lstat(VfsAbsolutePath(text).c_str(), &native) == 0 || OtherFormatHas(format, key)) return -1;
+    if (HostHasName(VfsAbsolutePath(text)) || OtherFormatHas(format, key)) return -1;
     *entryOut = nullptr;  // no entry: missing, and read-only
     return TCL_OK;
 }
@@ -360,3 +379,5 @@ Tcl_Obj* Link(Tcl_Obj*, Tcl_Obj* target, int) {
 
 
 }  // namespace vfs_hooks
+
+}  // namespace quenlet::vfs

@@ -16,6 +16,9 @@
 #include <zlib.h>
 
 #include "vfs/decoder.h"
+#include "vfs/positional_read.h"
+
+namespace quenlet::vfs {
 
 void VfsCipher::Skip(Tcl_WideInt count) {
     std::array<unsigned char, 4096> scratch{};
@@ -274,10 +277,8 @@ private:
         if (!host_) return Fail(EBADF, "archive closed at exit");
         int got = 0;
         if (fd_ >= 0) {
-            ssize_t n;
-            do {
-                n = pread(fd_, buf, static_cast<std::size_t>(size), hostPosition_);
-            } while (n < 0 && errno == EINTR);
+            const long n = quenlet::vfs::PositionalRead(reinterpret_cast<ClientData>(static_cast<std::intptr_t>(fd_)),
+                                                        buf, static_cast<std::size_t>(size), hostPosition_);
             if (n < 0) {
                 const int code = errno;
                 return Fail(code, Tcl_ErrnoMsg(code));
@@ -409,7 +410,7 @@ private:
     Tcl_WideInt position_ = 0;
     Tcl_WideInt dataStart_ = 0;
     Tcl_WideInt hostPosition_ = 0;  // where the next stored byte is read from
-    int fd_ = -1;                   // the host file's descriptor, or -1: read through Tcl
+    int fd_ = -1;                   // the host file's descriptor (on 32-bit Windows its HANDLE), or -1: read through Tcl
     std::unique_ptr<VfsCipher> cipher_;
     std::unique_ptr<VfsDecoder> decoder_;
     std::vector<unsigned char> input_;
@@ -536,3 +537,5 @@ VfsMemberParams VfsMemberParamsFor(const VfsFormat& format, const VfsEntry& entr
     if (format.hasCrc) params.crc = entry.crc;
     return params;
 }
+
+}  // namespace quenlet::vfs

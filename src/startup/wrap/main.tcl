@@ -114,7 +114,10 @@ all of its arguments are left to main.tcl.
                      This keeps casual eyes and naive scanners out, nothing more: the
                      program must carry the password to read its own files, so anyone
                      who has the program can read them too. It protects no secret.
-  -runtime FILE      copies the runtime and its core from FILE, not from this program
+  -runtime FILE      copies the runtime and its core from FILE, not from this program;
+                     "-runtime windows" takes the Windows runtime (QUENLET_WINDOWS_RUNTIME,
+                     else build-win/quenlet.exe beside this tool's build) and makes a
+                     Windows program
   -v                 lists every member as it is written
   -h, --help         prints this help and exits
   --version          prints the versions of Quenlet, Tcl and Tk and exits
@@ -213,6 +216,20 @@ proc ::wrap::checkOutput {settings} {
     return $output
 }
 
+# "-runtime windows": the Windows runtime, named by QUENLET_WINDOWS_RUNTIME, else the one the
+# Windows build beside this tool's build made (build-win/quenlet.exe next to build/).
+proc ::wrap::windowsRuntime {} {
+    if {[info exists ::env(QUENLET_WINDOWS_RUNTIME)] && $::env(QUENLET_WINDOWS_RUNTIME) ne ""} {
+        return $::env(QUENLET_WINDOWS_RUNTIME)
+    }
+    set beside [file join [file dirname [file dirname [file normalize [info nameofexecutable]]]] build-win quenlet.exe]
+    if {![file isfile $beside]} {
+        fail "no Windows runtime at \"$beside\": build it (tools/setup.sh makes build-win/quenlet.exe),\
+            or name it with QUENLET_WINDOWS_RUNTIME or -runtime FILE"
+    }
+    return $beside
+}
+
 # The runtime to copy: the running one, or the one named by -runtime. Returns the host file,
 # the end of its core and the core's records.
 proc ::wrap::runtimeCore {settings} {
@@ -222,6 +239,9 @@ proc ::wrap::runtimeCore {settings} {
             fail "not running inside the runtime: name the runtime to copy with -runtime"
         }
         return [list [info nameofexecutable] $::quenlet::info(offset) $::quenlet::info(headers)]
+    }
+    if {$runtime eq "windows" && ![file exists $runtime]} {
+        set runtime [windowsRuntime]
     }
     if {![file isfile $runtime]} {
         fail "runtime \"$runtime\" is not a file"
