@@ -13,7 +13,8 @@
 # directory and the end record and flushes. addtree stores an entry for every
 # directory (so that empty ones survive) and the files below it, in sorted order,
 # and calls the -progress command after each file with the file's path, its
-# stored name and the compressed bytes written.
+# stored name and the compressed bytes written. Symbolic links are followed
+# (::stowage::FollowedTreeEntries): dangling and cyclic ones are refused.
 
 package require stowage 0.1
 package provide stowage::zipfile 0.1
