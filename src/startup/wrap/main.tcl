@@ -103,8 +103,8 @@ all of its arguments are left to main.tcl.
   -splash FILE       the splash script, instead of APPDIR/splash.tcl
   -method zlib|lzma|none
                      how the application's files are stored (default zlib): zlib
-                     (deflate), lzma (smaller, slower to write, about as fast to
-                     read) or none
+                     (deflate), lzma (smaller, slower to write and to read)
+                     or none
   -level 0-9         the compression level (default 9): 1-9 for zlib, 0-9 (the
                      xz presets) for lzma
   -password TEXT     encrypts the application's files with RC4 keyed with TEXT, all
