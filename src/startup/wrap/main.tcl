@@ -408,7 +408,10 @@ proc ::wrap::run {words} {
         }
         stowage::balefile::finish $handle
         close $chan
-        file attributes $partial -permissions 0755
+        # Executable where files carry permissions; on Windows the name makes a program.
+        if {$::tcl_platform(platform) eq "unix"} {
+            file attributes $partial -permissions 0755
+        }
         file rename -force $partial $output
     } on error {message info} {
         catch {close $chan}
