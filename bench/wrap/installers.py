@@ -6,9 +6,10 @@
    packed by makeself with --gzip and --xz. For each: the size, the time to build it, and the
    time of an unattended install into a fresh directory (median of several runs, wall clock
    and CPU time). Every install is compared with the payload byte for byte once.
-2. Start-up. A trivial program (its main.tcl exits) and one whose splash.tcl exits, with the
-   runtime's core and the application stored with zlib, with the application alone in LZMA,
-   and with everything in LZMA, against wish8.6 running the same script.
+2. Start-up. A trivial program (its main.tcl exits), one whose splash.tcl exits, and one whose
+   main.tcl reads 600 kB of its own scripts (Tk's library), with the runtime's core and the
+   application stored with zlib, with the application alone in LZMA, and with everything in
+   LZMA, against wish8.6 running the same script (reading the same files from disk).
 Each case prints our figure, the baseline's, and the ratio."""
 import filecmp
 import os
@@ -182,12 +183,24 @@ def startup():
     script = os.path.join(work, "trivial.tcl")
     with open(script, "w") as f:
         f.write(trivial)
+    # An application that reads its own scripts at start: Tk's library (about 600 kB of Tcl).
+    scripts = {}
+    tk = "/usr/share/tcltk/tk8.6"
+    for sub in ("", "ttk"):
+        for name in sorted(os.listdir(os.path.join(tk, sub))):
+            if name.endswith(".tcl"):
+                with open(os.path.join(tk, sub, name)) as f:
+                    scripts[os.path.join("scripts", sub, name)] = f.read()
+    reader = ("foreach f [glob /quenletvfs/scripts/*.tcl /quenletvfs/scripts/ttk/*.tcl] "
+              "{ set c [open $f]; read $c; close $c }\nexit 0\n")
     apps = {}
     for kind, files in (("boot", {"main.tcl": trivial}),
-                        ("splash", {"main.tcl": trivial, "splash.tcl": trivial})):
+                        ("splash", {"main.tcl": trivial, "splash.tcl": trivial}),
+                        ("scripts", {"main.tcl": reader, **scripts})):
         root = os.path.join(work, f"app-{kind}")
         os.makedirs(root)
         for name, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
             with open(os.path.join(root, name), "w") as f:
                 f.write(text)
         apps[kind] = root
@@ -215,9 +228,15 @@ def startup():
             programs[label, kind] = output
     print(f"core sizes: zlib runtime {os.path.getsize(os.path.join(build, 'quenlet'))} bytes, "
           f"lzma runtime {os.path.getsize(lzma_runtime)} bytes", flush=True)
-    for kind, what in (("boot", "start-up to main.tcl"), ("splash", "start-up to splash.tcl")):
+    reader_script = os.path.join(work, "reader.tcl")
+    with open(reader_script, "w") as f:
+        f.write(reader.replace("/quenletvfs/scripts", os.path.join(apps["scripts"], "scripts")))
+    for kind, what, baseline in (("boot", "start-up to main.tcl", script),
+                                 ("splash", "start-up to splash.tcl", script),
+                                 ("scripts", "start-up reading 600 kB of the application's scripts",
+                                  reader_script)):
         commands = {label: [programs[label, kind]] for label in variants}
-        commands["wish8.6"] = ["wish8.6", script]
+        commands["wish8.6"] = ["wish8.6", baseline]
         for command in commands.values():
             run(command)  # warm the page cache
         samples = {label: [] for label in commands}
