@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writer throughput and memory: stowage::bale::zlib::addfile against gzip -6, and
 # stowage::bale::none::addfile against cp, on the same 256 MiB file; peak memory of the writers at
-# 64 MiB and 256 MiB input to show that it does not grow with the file.
+# 64 MiB and 256 MiB input to show that it does not grow with the file. stowage::bale::lzma::addfile
+# (preset 6) against xz -6 writing the .lzma format on a 64 MiB file, and its peak memory at 16 and
+# 64 MiB (both beyond the preset's 8 MiB dictionary).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${QUENLET_BUILD:-$PWD/build}
@@ -67,6 +69,7 @@ ratio() { awk "BEGIN{printf \"%.2f\", $1}"; }
 
 make_input 256 "$work/in256"
 make_input 64 "$work/in64"
+head -c $((16 * 1024 * 1024)) "$work/in64" > "$work/in16"
 cat "$work/in256" > /dev/null  # into the page cache
 mib=256
 
@@ -77,6 +80,9 @@ pair no cp -- "$shell" "$work/add.tcl" none "$work/in256" "$work/out.none" \
 # Memory at a quarter of the size (the baseline side of these pairs is not reported).
 pair zl64 gz64 -- "$shell" "$work/add.tcl" zlib "$work/in64" "$work/out64.zl" -- true
 pair no64 cp64 -- "$shell" "$work/add.tcl" none "$work/in64" "$work/out64.none" -- true
+pair lz xz -- "$shell" "$work/add.tcl" lzma "$work/in64" "$work/out64.lz" \
+    -- sh -c "xz --format=lzma -6 -c '$work/in64' > '$work/out64.lzma'"
+pair lz16 xz16 -- "$shell" "$work/add.tcl" lzma "$work/in16" "$work/out16.lz" -- true
 
 echo "input: 256 MiB, compressed by gzip -6 to $(stat -c %s "$work/out.gz") bytes, by zlib addfile to $(stat -c %s "$work/out.zl") bytes"
 printf "%-34s %10s %12s %8s %s\n" case ours baseline ratio goal
@@ -86,5 +92,10 @@ printf "%-34s %8s/s %10s/s %8s %s\n" "none addfile vs cp (MiB/s)" \
     "$(ratio "$mib / $no_s")" "$(ratio "$mib / $cp_s")" "$(ratio "$cp_s / $no_s")" ">= 0.8"
 printf "%-34s %10s %12s %8s %s\n" "zlib peak KiB 256 MiB vs 64 MiB" "$zl_kb" "$zl64_kb" \
     "$(ratio "$zl_kb / $zl64_kb")" "flat (~1.0)"
+printf "%-34s %8s/s %10s/s %8s %s\n" "lzma addfile vs xz -6 (MiB/s)" \
+    "$(ratio "64 / $lz_s")" "$(ratio "64 / $xz_s")" "$(ratio "$xz_s / $lz_s")" ">= 0.9"
+echo "  (64 MiB: xz --format=lzma -6 $(stat -c %s "$work/out64.lzma") bytes, lzma addfile $(stat -c %s "$work/out64.lz") bytes)"
+printf "%-34s %10s %12s %8s %s\n" "lzma peak KiB 64 MiB vs 16 MiB" "$lz_kb" "$lz16_kb" \
+    "$(ratio "$lz_kb / $lz16_kb")" "flat (~1.0)"
 printf "%-34s %10s %12s %8s %s\n" "none peak KiB 256 MiB vs 64 MiB" "$no_kb" "$no64_kb" \
     "$(ratio "$no_kb / $no64_kb")" "flat (~1.0)"

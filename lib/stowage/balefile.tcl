@@ -7,11 +7,11 @@
 #   stowage::balefile::addtree $h $dir ?-prefix name? ?-progress cmd? ?member options?
 #   stowage::balefile::finish $h
 #
-# Member options: -method zlib|none, -level 1..9, -password text, -corefile bool, -mtime seconds,
-# -name text (add only), -buffersize bytes. Options given to create are the defaults for every
-# member. The channel stays open; finish writes the directory (layout "directory", end record
-# version "02") or only the end record (layout "interleaved", each record stored in front of its
-# member's bytes) and flushes.
+# Member options: -method zlib|lzma|none, -level 1..9 (lzma: 0..9, its presets), -password text,
+# -corefile bool, -mtime seconds, -name text (add only), -buffersize bytes. Options given to
+# create are the defaults for every member. The channel stays open; finish writes the directory
+# (layout "directory", end record version "02") or only the end record (layout "interleaved",
+# each record stored in front of its member's bytes) and flushes.
 #
 #   set h [stowage::balefile::startFromCore $chan $hostFile $offset $headers ?options?]
 # starts a new host file from an existing one: copies $hostFile up to $offset (the end of its
@@ -137,10 +137,10 @@ proc ::stowage::balefile::AddInterleaved {handle chan method file options} {
 proc ::stowage::balefile::addtree {handle dir args} {
     lassign [::stowage::TreeArguments $dir $args] prefix progress options
     set count 0
-    # Regular files only (links to files count, links to directories are not followed): a bale
-    # archive has no records for directories, links or devices.
-    foreach {file name type} [::stowage::TreeMembers $dir $prefix] {
-        if {$type eq "directory" || ![file isfile $file]} continue
+    # Regular files only, symbolic links followed (a link stores what it leads to under its own
+    # name): a bale archive has no records for directories, links or devices.
+    foreach {file name type} [::stowage::FollowedTreeMembers $dir $prefix] {
+        if {$type ne "file"} continue
         set stored [add $handle $file -name $name {*}$options]
         incr count
         ::stowage::Progress $progress $file $name $stored
@@ -180,8 +180,8 @@ proc ::stowage::balefile::finish {handle} {
 proc ::stowage::balefile::MemberOption {option value} {
     variable memberOptions
     ::stowage::MemberOptions [list $option $value] $memberOptions "-layout or "
-    if {$option eq "-method" && $value ni {zlib none}} {
-        return -code error "bad method \"$value\": must be zlib or none"
+    if {$option eq "-method" && $value ni {zlib lzma none}} {
+        return -code error "bad method \"$value\": must be zlib, lzma or none"
     }
     return [list $option $value]
 }

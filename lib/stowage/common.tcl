@@ -126,3 +126,75 @@ proc ::stowage::TreeEntriesInto {resultVar dir relative} {
         }
     }
 }
+
+# The entries below $dir with symbolic links followed, sorted, each directory before its
+# contents, as triples of path, name relative to the tree's root and type: "directory" for a
+# directory or a link to one (walked under the link's name), else the `file type` of what the
+# entry leads to ("file" for a regular file or a link to one). Refuses, naming the link, a link
+# that leads nowhere (a missing target or a loop of links) and a link to a directory that
+# contains it, which would make the tree endless. For each link whose target lies outside $dir,
+# $onOutside (a command prefix, if given) is called with the link's path and its target's.
+proc ::stowage::FollowedTreeEntries {dir {onOutside ""}} {
+    set dir [file join $dir]
+    set root [RealPath $dir]
+    set result {}
+    FollowedEntriesInto result $dir "" [list $root] $root $onOutside
+    return $result
+}
+
+# The prefix form of FollowedTreeEntries, as TreeMembers is of TreeEntries.
+proc ::stowage::FollowedTreeMembers {dir prefix {onOutside ""}} {
+    set entries [FollowedTreeEntries $dir $onOutside]
+    if {$prefix eq ""} {
+        return $entries
+    }
+    set result {}
+    foreach {path relative type} $entries {
+        lappend result $path $prefix/$relative $type
+    }
+    return $result
+}
+
+# A path with every symbolic link in it resolved, the last component's included.
+proc ::stowage::RealPath {path} {
+    return [file dirname [file normalize [file join $path __quenlet_leaf__]]]
+}
+
+# Appends the entries below $dir, named below $relative, to the caller's $resultVar. $ancestors
+# holds the resolved paths of $dir and of every directory above it in the walk.
+proc ::stowage::FollowedEntriesInto {resultVar dir relative ancestors root onOutside} {
+    upvar 1 $resultVar result
+    set entries [glob -nocomplain -tails -directory $dir *]
+    lappend entries {*}[glob -nocomplain -tails -directory $dir -types hidden *]
+    set separator [expr {[string index $dir end] eq "/" ? "" : "/"}]
+    foreach entry [lsort -unique $entries] {
+        if {$entry eq "." || $entry eq ".."} continue
+        set path $dir$separator$entry
+        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
+        set type [file type $path]
+        set real [lindex $ancestors end]/$entry
+        if {$type eq "link"} {
+            if {![file exists $path]} {
+                return -code error "symbolic link \"$path\" leads nowhere: its target \"[file readlink $path]\"\
+                    does not exist or is a loop of links"
+            }
+            set real [RealPath $path]
+            set type [file type $real]
+            if {$onOutside ne "" && $real ne $root && [string first $root/ $real] != 0} {
+                {*}$onOutside $path $real
+            }
+            if {$type eq "directory"} {
+                foreach ancestor $ancestors {
+                    if {$real eq $ancestor || [string first $real/ $ancestor] == 0} {
+                        return -code error "symbolic link \"$path\" makes a cycle: it leads to\
+                            \"$real\", a directory that holds the link itself"
+                    }
+                }
+            }
+        }
+        lappend result $path $name $type
+        if {$type eq "directory"} {
+            FollowedEntriesInto result $path $name [list {*}$ancestors $real] $root $onOutside
+        }
+    }
+}

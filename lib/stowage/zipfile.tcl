@@ -15,7 +15,8 @@
 # that need none have none. addtree stores an entry for every
 # directory (so that empty ones survive) and the files below it, in sorted order,
 # and calls the -progress command after each file with the file's path, its
-# stored name and the compressed bytes written.
+# stored name and the compressed bytes written. Symbolic links are followed
+# (::stowage::FollowedTreeEntries): dangling and cyclic ones are refused.
 
 package require stowage 0.1
 package provide stowage::zipfile 0.1
@@ -80,14 +81,13 @@ proc ::stowage::zipfile::addtree {handle dir args} {
     if {$prefix ne ""} {
         adddir $handle $prefix -mtime [file mtime $dir]
     }
-    foreach {path name type} [::stowage::TreeMembers $dir $prefix] {
+    # Symbolic links are followed: a link stores what it leads to under its own name.
+    foreach {path name type} [::stowage::FollowedTreeMembers $dir $prefix] {
         if {$type eq "directory"} {
             adddir $handle $name -mtime [file mtime $path]
             continue
         }
-        # Links to files are stored as the files they point to; links to
-        # directories are left out, so that a tree linking into itself ends.
-        if {$type ne "file" && !($type eq "link" && [file isfile $path])} continue
+        if {$type ne "file"} continue
         set stored [::stowage::zip::addfile $handle $chan $path [linsert $options 0 -name $name]]
         incr count
         ::stowage::Progress $progress $path $name $stored

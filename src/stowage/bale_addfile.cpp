@@ -1,5 +1,6 @@
-// stowage::bale::none::addfile and stowage::bale::zlib::addfile: write one member's stored bytes
-// underneath the archive channel and append its 256-byte record to the archive info array.
+// stowage::bale::none::addfile, stowage::bale::zlib::addfile and stowage::bale::lzma::addfile:
+// write one member's stored bytes underneath the archive channel and append its 256-byte record
+// to the archive info array.
 #include "stowage/bale_addfile.h"
 
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include "stowage/deflate_copy.h"
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
+#include "stowage/lzma_copy.h"
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int kStoredBufferSize = 32768;
 constexpr int kDeflateBufferSize = 65536;
+constexpr int kLzmaBufferSize = 65536;
 
 // One member on its way into the archive.
 struct Member {
@@ -46,7 +49,10 @@ int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj*
 
 // Everything that can be refused is refused here, before a byte reaches the archive.
 int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m) {
-    int defaultBuffer = m.method == bale::Method::Zlib ? kDeflateBufferSize : kStoredBufferSize;
+    const bool compressed = m.method != bale::Method::Stored;
+    int defaultBuffer = m.method == bale::Method::Zlib   ? kDeflateBufferSize
+                        : m.method == bale::Method::Lzma ? kLzmaBufferSize
+                                                         : kStoredBufferSize;
     if (StowagePrepareAddfile(interp, objc, objv, kStowageArchiveOptions, defaultBuffer, m.request) !=
         TCL_OK) {
         return TCL_ERROR;
@@ -54,6 +60,9 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     StowageAddfileRequest& r = m.request;
     if (m.method == bale::Method::Zlib && r.level && (*r.level < 1 || *r.level > 9)) {
         return StowageFail(interp, "invalid level: must be between 1 and 9");
+    }
+    if (m.method == bale::Method::Lzma && r.level && (*r.level < 0 || *r.level > 9)) {
+        return StowageFail(interp, "invalid level: must be between 0 and 9");
     }
     if (StowageRequireRegularFile(interp, r.fileName, r.status) != TCL_OK) return TCL_ERROR;
     int nameLength = 0;
@@ -72,7 +81,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     if (CheckLimit(interp, m.archive.startPosition(), "archive offset", r.fileName) != TCL_OK)
         return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
-    if (m.method == bale::Method::Zlib && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    if (compressed && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
 }
 
@@ -105,6 +114,32 @@ int CopyDeflated(Tcl_Interp* interp, Member& m) {
         [&](unsigned char* data, std::size_t length) { return PutStored(interp, m, data, length); });
 }
 
+int CopyLzma(Tcl_Interp* interp, Member& m) {
+    lzma_options_lzma options{};
+    const int level = m.request.level.value_or(kLzmaDefaultLevel);
+    if (!StowageLzmaOptions(level, static_cast<std::uint64_t>(m.request.size()), options))
+        return StowageFail(interp, "invalid level: must be between 0 and 9");
+    LzmaStream stream;
+    unsigned char header[kLzmaHeaderSize];
+    if (StowageStartLzma(interp, stream, options, header) != TCL_OK) return TCL_ERROR;
+    auto put = [&](unsigned char* data, std::size_t length) { return PutStored(interp, m, data, length); };
+    if (put(header, sizeof header) != TCL_OK) return TCL_ERROR;
+    if (StowageLzmaCopy(interp, stream, m.input, m.in, m.out, put) != TCL_OK) return TCL_ERROR;
+    // Incompressible input grows a little; the stored size must still fit its field.
+    return CheckLimit(interp, m.archive.written(), "compressed size", m.request.fileName);
+}
+
+int CopyMember(Tcl_Interp* interp, Member& m) {
+    switch (m.method) {
+        case bale::Method::Zlib:
+            return CopyDeflated(interp, m);
+        case bale::Method::Lzma:
+            return CopyLzma(interp, m);
+        default:
+            return CopyStored(interp, m);
+    }
+}
+
 int AddMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bale::Method method) {
     Member m;
     m.method = method;
@@ -113,7 +148,7 @@ int AddMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bale::Method 
     bool encrypt = !r.coreFile && r.password;
     if (encrypt) m.cipher.start(r.password.get());
 
-    int rc = method == bale::Method::Zlib ? CopyDeflated(interp, m) : CopyStored(interp, m);
+    int rc = CopyMember(interp, m);
     if (rc == TCL_OK) rc = m.input.close(interp);
     if (rc == TCL_OK) {
         bale::Record record = bale::BuildMemberRecord({
@@ -145,6 +180,10 @@ int BaleNoneAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     return AddMember(interp, objc, objv, bale::Method::Zlib);
+}
+
+int BaleLzmaAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    return AddMember(interp, objc, objv, bale::Method::Lzma);
 }
 
 }  // namespace quenlet::stowage

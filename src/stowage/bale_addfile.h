@@ -1,5 +1,5 @@
-// The bale writer commands: stowage::bale::none::addfile, stowage::bale::zlib::addfile and
-// stowage::bale::cryptFile.
+// The bale writer commands: stowage::bale::none::addfile, stowage::bale::zlib::addfile,
+// stowage::bale::lzma::addfile and stowage::bale::cryptFile.
 #pragma once
 
 #include <tcl.h>
@@ -8,6 +8,7 @@ namespace quenlet::stowage {
 
 int BaleNoneAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+int BaleLzmaAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int BaleCryptFileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 }  // namespace quenlet::stowage

@@ -28,12 +28,14 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
     Tcl_CreateObjCommand(interp, "stowage::bale::cryptFile", BaleCryptFileCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::bale::none::addfile", BaleNoneAddfileCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::bale::zlib::addfile", BaleZlibAddfileCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::bale::lzma::addfile", BaleLzmaAddfileCmd, nullptr, nullptr);
     // the records a script writes around the members
     Tcl_CreateObjCommand(interp, "stowage::bale::endRecord", BaleEndRecordCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::bale::memberRecord", BaleMemberRecordCmd, nullptr, nullptr);
     Tcl_PkgProvide(interp, "stowage::bale", "0.1");
     Tcl_PkgProvide(interp, "stowage::bale::none", "0.1");
     Tcl_PkgProvide(interp, "stowage::bale::zlib", "0.1");
+    Tcl_PkgProvide(interp, "stowage::bale::lzma", "0.1");
 
     // 5. gzip commands: stowage::gzip, stowage::gunzip
     Tcl_CreateObjCommand(interp, "stowage::gzip", GzipCmd, nullptr, nullptr);

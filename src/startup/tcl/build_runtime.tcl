@@ -1,11 +1,13 @@
 # Builds the runtime: a copy of the bare executable with the core archive appended.
 # Run by quenletsh at build time, with the source tree's lib folder on TCLLIBPATH:
-#   quenletsh build_runtime.tcl OUTPUT BARE_EXECUTABLE CORE_LIST
+#   quenletsh build_runtime.tcl OUTPUT BARE_EXECUTABLE CORE_LIST ?METHOD?
 # CORE_LIST is a Tcl list of pairs: a file or directory on disk and the name (or, for a
 # directory, the prefix) it gets in the archive. Every member is flagged core; the last pair
-# must be boot.tcl, which closes the core.
+# must be boot.tcl, which closes the core. METHOD (zlib, lzma or none; zlib when not given)
+# stores the core's members.
 
-lassign $argv output bare coreList
+lassign $argv output bare coreList method
+if {$method eq ""} { set method zlib }
 quenlet::loadStowage
 package require stowage::balefile
 
@@ -20,7 +22,7 @@ try {
     set bareChan [open $bare rb]
     fcopy $bareChan $chan
     close $bareChan
-    set handle [stowage::balefile::create $chan -method zlib -level 9 -corefile 1]
+    set handle [stowage::balefile::create $chan -method $method -level 9 -corefile 1]
     foreach {source name} $corePairs {
         if {[file isdirectory $source]} {
             stowage::balefile::addtree $handle $source -prefix $name

@@ -2,7 +2,7 @@
 # a copy of the runtime, the runtime's core members, the application's boot.tcl and
 # splash.tcl (when it has them) and the application's other files.
 #
-#   quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none? ?-level 1-9? ?-password TEXT? ?-v?
+#   quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|lzma|none? ?-level 0-9? ?-password TEXT? ?-v?
 #   quenlet-wrap -h|--help|--version
 #
 # This script is the application of build/quenlet-wrap, which copies its own runtime and
@@ -21,8 +21,10 @@ namespace eval ::wrap {
     # They stand in front of splash.tcl and are never encrypted. (How the start-up stops
     # after splash.tcl: the comment at the top of src/startup/boot.cpp.)
     variable bootMembers {boot.tcl quenlet-tool}
-    variable usage "usage: quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|none?\
-        ?-level 1-9? ?-password TEXT? ?-v?"
+    variable usage "usage: quenlet-wrap APPDIR -o OUTPUT ?-splash FILE? ?-method zlib|lzma|none?\
+        ?-level 0-9? ?-password TEXT? ?-v?"
+    # Methods and the levels each takes (none takes any and ignores it).
+    variable methods {zlib {1 9} lzma {0 9} none {1 9}}
     # Option words, in the order the help lists them, and what each is: one that takes a
     # value, a flag, or a request that is answered instead of wrapping.
     variable options {
@@ -40,6 +42,7 @@ proc ::wrap::fail {message} {
 proc ::wrap::parseArguments {words} {
     variable usage
     variable options
+    variable methods
     set settings [dict create action wrap -method zlib -level 9 -splash "" -password "" -runtime "" -o "" -v 0]
     set positional {}
     for {set i 0} {$i < [llength $words]} {incr i} {
@@ -69,12 +72,14 @@ proc ::wrap::parseArguments {words} {
     if {[llength $positional] != 1 || [dict get $settings -o] eq ""} {
         fail $usage
     }
-    if {[dict get $settings -method] ni {zlib none}} {
-        fail "bad method \"[dict get $settings -method]\": must be zlib or none"
+    set method [dict get $settings -method]
+    if {![dict exists $methods $method]} {
+        fail "bad method \"$method\": must be zlib, lzma or none"
     }
+    lassign [dict get $methods $method] low high
     set level [dict get $settings -level]
-    if {![string is integer -strict $level] || $level < 1 || $level > 9} {
-        fail "bad level \"$level\": must be an integer from 1 to 9"
+    if {![string is integer -strict $level] || $level < $low || $level > $high} {
+        fail "bad level \"$level\": must be an integer from $low to $high"
     }
     dict set settings appdir [lindex $positional 0]
     return $settings
@@ -96,8 +101,12 @@ all of its arguments are left to main.tcl.
   -o OUTPUT          the program to write. It is written beside OUTPUT under another
                      name and renamed once complete: a failure leaves nothing behind.
   -splash FILE       the splash script, instead of APPDIR/splash.tcl
-  -method zlib|none  how the application's files are stored (default zlib)
-  -level 1-9         the zlib compression level (default 9)
+  -method zlib|lzma|none
+                     how the application's files are stored (default zlib): zlib
+                     (deflate), lzma (smaller, slower to write and to read)
+                     or none
+  -level 0-9         the compression level (default 9): 1-9 for zlib, 0-9 (the
+                     xz presets) for lzma
   -password TEXT     encrypts the application's files with RC4 keyed with TEXT, all
                      but those the start-up reads (boot.tcl, quenlet-tool, splash.tcl
                      and main.tcl); main.tcl calls "balevfs::setPassword TEXT" before
@@ -124,17 +133,24 @@ proc ::wrap::versionText {} {
     return "quenlet-wrap (Quenlet) [dict get $versions Quenlet]\nTcl [dict get $versions Tcl], Tk [dict get $versions Tk]"
 }
 
-# Everything below $dir but directories, as pairs of path and member name, sorted; links to
-# directories are not followed. The writers' own tree walk (lib/stowage/common.tcl) joins
-# names so that one such as "~notes.txt" stays a file name, not a user's home directory.
+# Everything below $dir but directories, as pairs of path and member name, sorted. Symbolic
+# links are followed: a link stores what it leads to under its own name, a link to a directory
+# is walked, and one that leads nowhere or back into a directory that holds it is refused.
+# Each link that leads outside $dir gets a line of its own. The writers' tree walk
+# (lib/stowage/common.tcl) joins names so that one such as "~notes.txt" stays a file name,
+# not a user's home directory.
 proc ::wrap::treeFiles {dir} {
     set result {}
-    foreach {path name type} [::stowage::TreeEntries $dir ""] {
+    foreach {path name type} [::stowage::FollowedTreeEntries $dir ::wrap::outsideLink] {
         if {$type ne "directory"} {
             lappend result $path $name
         }
     }
     return $result
+}
+
+proc ::wrap::outsideLink {link target} {
+    puts "quenlet-wrap: \"$link\" leads outside the application directory, to \"$target\""
 }
 
 # Everything the archive gets, checked before a byte is written: a list of pairs of path
