@@ -26,8 +26,8 @@ namespace eval ::stowage::balefile {
     variable state
     array set state {}
 
-    # Largest size or offset a bale record can hold.
-    variable limit 2147483647
+    # Largest size or offset a bale record can hold (eleven digits).
+    variable limit 99999999999
     variable memberOptions {-method -level -password -corefile -mtime -name -buffersize}
 }
 

@@ -10,7 +10,9 @@
 # Member options: -level 1..9, -mtime seconds, -name text (add only), -buffersize
 # bytes. Options given to create are the defaults for every member. The channel
 # must be a seekable file channel and stays open; finish writes the central
-# directory and the end record and flushes. addtree stores an entry for every
+# directory and the end record and flushes. Members of 4 GiB and more, members
+# past the first 4 GiB and more than 65535 members get ZIP64 records; archives
+# that need none have none. addtree stores an entry for every
 # directory (so that empty ones survive) and the files below it, in sorted order,
 # and calls the -progress command after each file with the file's path, its
 # stored name and the compressed bytes written. Symbolic links are followed
@@ -24,8 +26,6 @@ namespace eval ::stowage::zipfile {
     variable state
     array set state {}
 
-    # 0xFFFFFFFF would announce ZIP64 records, which these archives do not have.
-    variable limit 4294967294
     variable memberOptions {-level -mtime -name -buffersize}
 }
 
@@ -60,16 +60,9 @@ proc ::stowage::zipfile::adddir {handle name args} {
     }
     set name [string trimright $name /]/
     set info ::stowage::${handle}:info
-    if {[set ${info}(nitems)] >= 65535} {
-        return -code error "error adding \"$name\": a ZIP archive holds at most 65535 members"
-    }
     set chan [dict get $s chan]
     flush $chan
     set offset [tell $chan]
-    variable limit
-    if {$offset > $limit} {
-        return -code error "error adding \"$name\": an archive offset of $offset bytes does not fit a ZIP archive (the limit is $limit)"
-    }
     # A stored member without data; the central entry carries the MS-DOS directory bit.
     lassign [::stowage::zip::directoryEntry $name $mtime $offset] local central
     puts -nonewline $chan $local
@@ -104,7 +97,6 @@ proc ::stowage::zipfile::addtree {handle dir args} {
 
 proc ::stowage::zipfile::finish {handle args} {
     variable state
-    variable limit
     set comment ""
     foreach {option value} $args {
         if {$option ne "-comment"} {
@@ -119,9 +111,8 @@ proc ::stowage::zipfile::finish {handle args} {
     set count [set ${info}(nitems)]
     flush $chan
     set at [tell $chan]
-    if {$at > $limit || [string length $directory] > $limit} {
-        return -code error "archive too large: its central directory would start beyond byte $limit"
-    }
+    # The end records: ZIP64 ones first when the archive has more than 65535
+    # members or its directory lies or reaches past 4 GiB.
     set end [::stowage::zip::endRecord $count [string length $directory] $at $comment]
     puts -nonewline $chan $directory
     puts -nonewline $chan $end

@@ -85,9 +85,30 @@ int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned c
     if (!virtual_ && Tcl_GetChannelHandle(channel_.get(), TCL_READABLE, &from) == TCL_OK &&
         Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
         constexpr Tcl_WideInt kMaxStep = Tcl_WideInt{1} << 30;
+        // Holes in the input stay holes in the archive where skipping ahead gives the same bytes:
+        // when the member is written at the archive's end.
+        bool holes = platform::AtEndOfFile(to);
         while (delivered_ < expected_) {
+            Tcl_WideInt runEnd = expected_;
+            long long dataStart = 0, dataEnd = 0;
+            if (holes && platform::NextDataRun(from, delivered_, expected_, &dataStart, &dataEnd)) {
+                if (dataStart > delivered_) {
+                    if (!platform::SkipAhead(to, dataStart - delivered_)) {
+                        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s",
+                                                               Tcl_GetChannelName(archive.channel()),
+                                                               Tcl_PosixError(interp)));
+                        return TCL_ERROR;
+                    }
+                    archive.countWritten(dataStart - delivered_);
+                    delivered_ = dataStart;
+                    continue;
+                }
+                runEnd = dataEnd;
+            } else {
+                holes = false;
+            }
             long copied = platform::CopyRange(
-                from, to, static_cast<std::size_t>(std::min(expected_ - delivered_, kMaxStep)));
+                from, to, static_cast<std::size_t>(std::min(runEnd - delivered_, kMaxStep)));
             // Unsupported, failed or ended early: the block loop below finds out which and reports it.
             if (copied <= 0) break;
             delivered_ += copied;

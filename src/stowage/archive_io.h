@@ -45,7 +45,8 @@ public:
     // Next block: bytes read, 0 at the end, -1 with a message in the interpreter.
     long read(Tcl_Interp* interp, unsigned char* buffer, std::size_t count);
     // Copies the rest of the file unchanged to the archive: inside the kernel where the platform
-    // and both files allow it, else block by block through `block`.
+    // and both files allow it, else block by block through `block`. Holes of a sparse input
+    // become holes of the archive when the member goes to the archive's end.
     int copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned char* block, std::size_t blockSize);
     // Closes the file; fails when fewer bytes came than announced.
     int close(Tcl_Interp* interp);

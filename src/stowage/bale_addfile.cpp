@@ -40,9 +40,10 @@ struct Member {
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
     if (value < bale::kFieldLimit) return TCL_OK;
-    // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the number goes as text.
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %s is too large for a bale archive (the limit is 2147483647)",
-                                           Tcl_GetString(fileName), what, std::to_string(value).c_str()));
+    // Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide (Windows): the numbers go as text.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": %s %s is too large for a bale archive (the limit is %s)",
+                                           Tcl_GetString(fileName), what, std::to_string(value).c_str(),
+                                           std::to_string(bale::kFieldLimit - 1).c_str()));
     return TCL_ERROR;
 }
 

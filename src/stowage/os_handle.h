@@ -26,6 +26,20 @@ std::size_t WriteAllAt(ClientData handle, long long offset, const unsigned char*
 // two files cannot do it (or at end of input), in which case the caller copies through a buffer.
 long CopyRange(ClientData from, ClientData to, std::size_t count);
 
+// The next run of data in the file under `handle` at or after `offset`, up to `end`: a hole
+// (bytes that read as zeros and take no space) lies before `*dataStart`, data from there to
+// `*dataEnd`. Leaves the handle's position at `*dataStart`. False when the platform or the file
+// system cannot tell; the position is then unchanged.
+bool NextDataRun(ClientData handle, long long offset, long long end, long long* dataStart, long long* dataEnd);
+
+// Whether the handle's position is at or past the end of its file, so that skipping ahead leaves
+// the same bytes (zeros) as writing zeros.
+bool AtEndOfFile(ClientData handle);
+
+// Moves the handle's position `count` bytes ahead without writing, and makes the file at least as
+// long as the new position: a hole on file systems that keep them. False with errno on failure.
+bool SkipAhead(ClientData handle, long long count);
+
 // The major and minor numbers of the device that a status describes (a character or block
 // device), for the tar writer's device members.
 struct DeviceNumbers {

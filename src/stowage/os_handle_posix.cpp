@@ -88,6 +88,50 @@ long CopyRange(ClientData from, ClientData to, std::size_t count) {
 #endif
 }
 
+bool NextDataRun(ClientData handle, long long offset, long long end, long long* dataStart, long long* dataEnd) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    const int fd = Descriptor(handle);
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position < 0) return false;
+    off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = static_cast<off_t>(end);  // nothing but a hole up to the end
+    if (data < 0) {
+        ::lseek(fd, position, SEEK_SET);
+        return false;
+    }
+    if (data > static_cast<off_t>(end)) data = static_cast<off_t>(end);
+    off_t hole = data < static_cast<off_t>(end) ? ::lseek(fd, data, SEEK_HOLE) : data;
+    if (hole < 0 || hole > static_cast<off_t>(end)) hole = static_cast<off_t>(end);
+    if (::lseek(fd, data, SEEK_SET) < 0) {
+        ::lseek(fd, position, SEEK_SET);
+        return false;
+    }
+    *dataStart = static_cast<long long>(data);
+    *dataEnd = static_cast<long long>(hole);
+    return true;
+#else
+    (void)handle, (void)offset, (void)end, (void)dataStart, (void)dataEnd;
+    return false;
+#endif
+}
+
+bool AtEndOfFile(ClientData handle) {
+    const int fd = Descriptor(handle);
+    struct stat status;
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    return position >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && position >= status.st_size;
+}
+
+bool SkipAhead(ClientData handle, long long count) {
+    const int fd = Descriptor(handle);
+    const off_t position = ::lseek(fd, static_cast<off_t>(count), SEEK_CUR);
+    if (position < 0) return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return false;
+    if (status.st_size < position && ::ftruncate(fd, position) != 0) return false;
+    return true;
+}
+
 DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status) {
     return {static_cast<long long>(major(status.st_rdev)), static_cast<long long>(minor(status.st_rdev))};
 }

@@ -106,6 +106,19 @@ long CopyRange(ClientData, ClientData, std::size_t) {
     return -1;
 }
 
+// Holes are not looked for here: stored members are copied whole.
+bool NextDataRun(ClientData, long long, long long, long long*, long long*) {
+    return false;
+}
+
+bool AtEndOfFile(ClientData) {
+    return false;
+}
+
+bool SkipAhead(ClientData, long long) {
+    return false;
+}
+
 // Windows files have no device numbers (Tcl puts the drive number where POSIX has them).
 DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf&) {
     return {0, 0};

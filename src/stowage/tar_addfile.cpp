@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stowage/addfile_args.h"
 #include "stowage/archive_io.h"
@@ -44,7 +45,7 @@ std::optional<TarType> TypeOfMode(unsigned mode) {
 struct TarMember {
     StowageAddfileRequest request;
     TarType type = TarType::Regular;
-    TarBlock header{};
+    TarHeaders headers;
     StowageArchive archive;
     StowageInput input;
     StowageBlock block;
@@ -92,9 +93,6 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
         .uname = r.uname ? std::string_view(*r.uname) : std::string_view("root"),
         .gname = r.gname ? std::string_view(*r.gname) : std::string_view("root"),
     };
-    TarHeaderStatus status = StartTarHeader(fields, m.header);
-    if (status != TarHeaderStatus::Ok) return StowageFail(interp, TarHeaderMessage(status));
-
     const std::optional<TarType> type = TypeOfMode(static_cast<unsigned>(r.status.st_mode));
     if (!type) return StowageFail(interp, "bad file type");
     m.type = *type;
@@ -107,7 +105,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
         const platform::DeviceNumbers numbers = platform::DeviceNumbersOf(r.status);
         device = {numbers.major, numbers.minor};
     }
-    status = FinishTarHeader(m.header, m.type, r.size(), linkTarget, device);
+    const TarHeaderStatus status = BuildTarHeaders(fields, m.type, r.size(), linkTarget, device, m.headers);
     if (status != TarHeaderStatus::Ok) return StowageFail(interp, TarHeaderMessage(status));
 
     // Tar needs no position, so pipes work too; where the channel can seek, a
@@ -129,7 +127,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
 int WriteRegular(Tcl_Interp* interp, TarMember& m) {
     unsigned char* buffer = m.block.data();
     const std::size_t chunk = m.block.size() - 2 * kTarBlockSize;
-    std::memcpy(buffer, m.header.data(), kTarBlockSize);
+    std::memcpy(buffer, m.headers.header.data(), kTarBlockSize);
     std::size_t pending = kTarBlockSize;
     Tcl_WideInt remaining = m.request.size();
     const auto fill =
@@ -182,10 +180,14 @@ int WriteRegular(Tcl_Interp* interp, TarMember& m) {
 int TarAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     TarMember m;
     if (PrepareMember(interp, objc, objv, m) != TCL_OK) return TCL_ERROR;
-    const int rc = m.type == TarType::Regular
-                       ? WriteRegular(interp, m)
-                       : m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.header.data()),
-                                         m.header.size());
+    const std::vector<std::byte>& pax = m.headers.pax;
+    int rc = m.archive.write(interp, reinterpret_cast<const unsigned char*>(pax.data()), pax.size());
+    if (rc == TCL_OK) {
+        rc = m.type == TarType::Regular
+                 ? WriteRegular(interp, m)
+                 : m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.headers.header.data()),
+                                   m.headers.header.size());
+    }
     if (rc != TCL_OK) {
         // Puts the position back where the member started (on channels that can seek).
         m.archive.rewind();
@@ -193,7 +195,8 @@ int TarAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     }
     if (m.type == TarType::Regular) {
         Tcl_SetObjResult(interp,
-                         Tcl_NewWideIntObj(m.archive.written() - static_cast<Tcl_WideInt>(kTarBlockSize)));
+                         Tcl_NewWideIntObj(m.archive.written() -
+                                           static_cast<Tcl_WideInt>(kTarBlockSize + pax.size())));
     } else {
         Tcl_ResetResult(interp);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace quenlet::stowage {
 
@@ -101,8 +102,10 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
     using namespace tarfield;
     switch (type) {
         case TarType::Regular:
+        case TarType::PaxHeader:
             if (!StowageStoreOctal(nullptr, Field(block, kSize, kNumberSize), size)) {
-                return TarHeaderStatus::OctalTooLong;
+                if (size < 0) return TarHeaderStatus::OctalTooLong;
+                StowageStoreBase256(Field(block, kSize, kNumberSize), static_cast<std::uint64_t>(size));
             }
             break;
         case TarType::Directory: {
@@ -130,6 +133,68 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
     block[kType] = static_cast<std::byte>(type);
     StowageStoreOctal(nullptr, Field(block, kChecksum, 7), TarHeaderChecksum(block));
     block[kChecksum + 7] = std::byte{' '};
+    return TarHeaderStatus::Ok;
+}
+
+void StowageStoreBase256(std::span<std::byte> field, std::uint64_t value) {
+    for (std::size_t i = field.size(); i-- > 1;) {
+        field[i] = static_cast<std::byte>(value & 0xFF);
+        value >>= 8;
+    }
+    field[0] = std::byte{0x80};
+}
+
+std::string TarPaxRecord(std::string_view key, std::string_view value) {
+    const std::size_t body = 1 + key.size() + 1 + value.size() + 1;  // " KEY=VALUE\n"
+    std::size_t length = body + 1;
+    while (std::to_string(length).size() + body != length) length = std::to_string(length).size() + body;
+    return std::to_string(length) + " " + std::string(key) + "=" + std::string(value) + "\n";
+}
+
+TarHeaderStatus BuildTarHeaders(const TarCommonFields& fields, TarType type, std::int64_t size,
+                                std::string_view linkTarget, TarDevice device, TarHeaders& out) {
+    out.pax.clear();
+    TarHeaderStatus status = StartTarHeader(fields, out.header);
+    if (status == TarHeaderStatus::Ok) status = FinishTarHeader(out.header, type, size, linkTarget, device);
+    const bool longName = status == TarHeaderStatus::NameTooLong;
+    const bool longLink = status == TarHeaderStatus::LinkTooLong;
+    if (!longName && !longLink) return status;
+
+    // The name does not fit ustar (or a directory's has no room for its "/"), or the link target
+    // does not: pax records carry them whole, and the ustar fields keep what fits.
+    std::string records;
+    TarCommonFields cut = fields;
+    if (longName) {
+        std::string path(fields.name);
+        if (type == TarType::Directory) path += '/';
+        records += TarPaxRecord("path", path);
+        cut.name = fields.name.substr(0, std::min(fields.name.size(), tarfield::kNameSize - 1));
+        cut.givenLength = cut.name.size();
+    }
+    status = StartTarHeader(cut, out.header);
+    if (status != TarHeaderStatus::Ok) return status;
+    status = FinishTarHeader(out.header, type, size, linkTarget, device);
+    if (status == TarHeaderStatus::LinkTooLong) {
+        records += TarPaxRecord("linkpath", linkTarget);
+        StartTarHeader(cut, out.header);
+        status = FinishTarHeader(out.header, type, size, linkTarget.substr(0, tarfield::kLinkNameSize), device);
+    }
+    if (status != TarHeaderStatus::Ok) return status;
+
+    TarCommonFields paxFields = fields;
+    paxFields.name = "././@PaxHeader";
+    paxFields.givenLength = paxFields.name.size();
+    paxFields.mode = 0644;
+    TarBlock paxHeader{};
+    status = StartTarHeader(paxFields, paxHeader);
+    if (status == TarHeaderStatus::Ok) {
+        status = FinishTarHeader(paxHeader, TarType::PaxHeader, static_cast<std::int64_t>(records.size()), {});
+    }
+    if (status != TarHeaderStatus::Ok) return status;
+    const std::size_t blocks = (records.size() + kTarBlockSize - 1) / kTarBlockSize;
+    out.pax.assign((1 + blocks) * kTarBlockSize, std::byte{0});
+    std::memcpy(out.pax.data(), paxHeader.data(), kTarBlockSize);
+    std::memcpy(out.pax.data() + kTarBlockSize, records.data(), records.size());
     return TarHeaderStatus::Ok;
 }
 

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenlet::stowage {
 
@@ -41,6 +43,7 @@ enum class TarType : char {
     BlockDevice = '4',      // with the device's numbers
     Fifo = '6',
     Special = '\0',  // the file type 0x3000, which ustar has no type for: no type byte, no data
+    PaxHeader = 'x',  // pax extended header: records for the member that follows
 };
 
 // A device's major and minor numbers, for the two device types.
@@ -66,6 +69,10 @@ const char* TarHeaderMessage(TarHeaderStatus status);
 // returned (with the message in `interp` when one is given).
 bool StowageStoreOctal(Tcl_Interp* interp, std::span<std::byte> field, std::int64_t value);
 
+// GNU's base-256 form for numbers past the octal digits: the first byte 0x80, the value
+// big-endian in the bytes after it. GNU tar and Python's tarfile read it.
+void StowageStoreBase256(std::span<std::byte> field, std::uint64_t value);
+
 // Everything but the type-specific parts of a header.
 struct TarCommonFields {
     std::string_view name;    // stored name after drive and slash removal
@@ -87,6 +94,21 @@ TarHeaderStatus StartTarHeader(const TarCommonFields& fields, TarBlock& block);
 // the checksum.
 TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size,
                                 std::string_view linkTarget, TarDevice device = {});
+
+// A member's headers as written: its ustar header, and in front of it, when the name or link
+// target does not fit ustar, a pax extended header ("././@PaxHeader") with "path" and
+// "linkpath" records and its data filled to whole blocks. Members that fit ustar get the
+// ustar header alone, exactly as StartTarHeader and FinishTarHeader build it. A regular file
+// too large for the octal size field has its size in base-256.
+struct TarHeaders {
+    std::vector<std::byte> pax;  // empty, or the pax header block and its data blocks
+    TarBlock header{};
+};
+TarHeaderStatus BuildTarHeaders(const TarCommonFields& fields, TarType type, std::int64_t size,
+                                std::string_view linkTarget, TarDevice device, TarHeaders& out);
+
+// One pax record, "LENGTH KEY=VALUE\n", LENGTH counting the whole record with its own digits.
+std::string TarPaxRecord(std::string_view key, std::string_view value);
 
 // Sum of the header's bytes with the checksum field counted as eight spaces.
 unsigned TarHeaderChecksum(const TarBlock& block);

@@ -23,11 +23,15 @@ namespace quenlet::stowage {
 namespace {
 
 constexpr int kZipBufferSize = 65536;
-// 0xFFFFFFFF in a size or offset field tells readers to look for ZIP64 records,
-// which this writer does not make; the largest usable value is one less.
-constexpr Tcl_WideInt kLargestSize = static_cast<Tcl_WideInt>(zip::kMax32) - 1;
 constexpr Tcl_WideInt kMostNameBytes = static_cast<Tcl_WideInt>(zip::kMax16);
-constexpr int kMostMembers = static_cast<int>(zip::kMax16);
+
+// The raw deflate output that `size` input bytes can reach: zlib falls back to stored blocks
+// for data that does not compress, five bytes of block header per block of at least 4 KiB, plus
+// a final empty block (zlib's own bound for its default memory level). It only decides whether
+// the local header makes room for ZIP64 sizes; a member that still overflows is refused.
+std::uint64_t WorstDeflatedSize(std::uint64_t size) {
+    return size + (size >> 12) + (size >> 14) + (size >> 25) + 13;
+}
 
 struct ZipMember {
     StowageAddfileRequest request;
@@ -48,16 +52,6 @@ int TooLarge(Tcl_Interp* interp, const ZipMember& m, const char* what, Tcl_WideI
     return TCL_ERROR;
 }
 
-// Members the archive info array already lists, or -1 when "nitems" holds no integer.
-int MembersSoFar(Tcl_Interp* interp, Tcl_Obj* handle) {
-    ObjRef array(Tcl_ObjPrintf("::stowage::%s:info", Tcl_GetString(handle)));
-    ObjRef element(Tcl_NewStringObj("nitems", -1));
-    Tcl_Obj* value = Tcl_ObjGetVar2(interp, array.get(), element.get(), 0);
-    int count = -1;
-    if (value == nullptr || Tcl_GetIntFromObj(nullptr, value, &count) != TCL_OK) return -1;
-    return count;
-}
-
 // Everything that can be refused is refused here, before a byte reaches the archive.
 int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember& m) {
     StowageAddfileRequest& r = m.request;
@@ -72,16 +66,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     const char* name = Tcl_GetStringFromObj(r.storedName(), &nameLength);
     m.name.assign(name, static_cast<std::size_t>(nameLength));
     if (nameLength > kMostNameBytes) return TooLarge(interp, m, "a name", nameLength, kMostNameBytes);
-    if (r.size() > kLargestSize) return TooLarge(interp, m, "a file", r.size(), kLargestSize);
-    if (MembersSoFar(interp, r.handle) >= kMostMembers) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": a ZIP archive holds at most %d members",
-                                               Tcl_GetString(r.fileName), kMostMembers));
-        return TCL_ERROR;
-    }
     if (m.archive.begin(interp, r.archive, StowagePosition::Required) != TCL_OK) return TCL_ERROR;
-    if (m.archive.startPosition() > kLargestSize) {
-        return TooLarge(interp, m, "an archive offset", m.archive.startPosition(), kLargestSize);
-    }
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     if (m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     // Opened before anything is written, so that a file that cannot be read
@@ -108,11 +93,16 @@ int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
 // Puts the final checksum and compressed size into the local header, written at
 // its own offset: the file position stays at the end of the member's data, and an
 // archive opened for appending gets the header where it belongs, not at its end.
+// A ZIP64 extra field behind the name carries the sizes too, and is rewritten the same way.
 int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
     Tcl_Channel chan = m.archive.channel();
     const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(local.data());
-    if (StowageWriteArchiveAt(chan, m.archive.startPosition(), bytes, local.size()) < local.size()) {
+    const std::vector<std::byte> extra = zip::BuildLocalExtra(m.fields);
+    const Tcl_WideInt extraAt = m.archive.startPosition() + static_cast<Tcl_WideInt>(local.size() + m.name.size());
+    if (StowageWriteArchiveAt(chan, m.archive.startPosition(), reinterpret_cast<const unsigned char*>(local.data()),
+                              local.size()) < local.size() ||
+        StowageWriteArchiveAt(chan, extraAt, reinterpret_cast<const unsigned char*>(extra.data()), extra.size()) <
+            extra.size()) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error writing \"%s\": %s", Tcl_GetChannelName(chan),
                                                Tcl_PosixError(interp)));
         return TCL_ERROR;
@@ -122,9 +112,11 @@ int CompleteLocalHeader(Tcl_Interp* interp, ZipMember& m) {
 
 int RecordCentralHeader(Tcl_Interp* interp, ZipMember& m) {
     const zip::CentralHeaderBytes central = zip::BuildCentralHeader(m.fields);
-    std::vector<unsigned char> entry(central.size() + m.name.size());
+    const std::vector<std::byte> extra = zip::BuildCentralExtra(m.fields);
+    std::vector<unsigned char> entry(central.size() + m.name.size() + extra.size());
     std::memcpy(entry.data(), central.data(), central.size());
     std::memcpy(entry.data() + central.size(), m.name.data(), m.name.size());
+    if (!extra.empty()) std::memcpy(entry.data() + central.size() + m.name.size(), extra.data(), extra.size());
     return StowageRecordEntry(interp, m.request.handle, entry.data(), entry.size(), true);
 }
 
@@ -133,23 +125,28 @@ int WriteMember(Tcl_Interp* interp, ZipMember& m, Tcl_WideInt& compressedSize) {
     const DosDateTime when = DosDateTimeFromEpoch(r.mtime);
     m.fields.dosTime = when.time;
     m.fields.dosDate = when.date;
-    m.fields.uncompressedSize = static_cast<std::uint32_t>(r.size());
+    m.fields.uncompressedSize = static_cast<std::uint64_t>(r.size());
     m.fields.nameLength = static_cast<std::uint16_t>(m.name.size());
-    m.fields.localHeaderOffset = static_cast<std::uint32_t>(m.archive.startPosition());
+    m.fields.localHeaderOffset = static_cast<std::uint64_t>(m.archive.startPosition());
+    m.fields.zip64Sizes = zip::NeedsZip64(WorstDeflatedSize(m.fields.uncompressedSize));
 
     const zip::LocalHeaderBytes local = zip::BuildLocalHeader(m.fields);
+    const std::vector<std::byte> extra = zip::BuildLocalExtra(m.fields);
     if (m.archive.write(interp, reinterpret_cast<const unsigned char*>(local.data()), local.size()) !=
             TCL_OK ||
         m.archive.write(interp, reinterpret_cast<const unsigned char*>(m.name.data()), m.name.size()) !=
             TCL_OK ||
+        m.archive.write(interp, reinterpret_cast<const unsigned char*>(extra.data()), extra.size()) != TCL_OK ||
         CopyDeflated(interp, m) != TCL_OK || m.input.close(interp) != TCL_OK) {
         return TCL_ERROR;
     }
-    compressedSize = m.archive.written() - static_cast<Tcl_WideInt>(local.size() + m.name.size());
-    if (compressedSize > kLargestSize)
-        return TooLarge(interp, m, "a compressed size", compressedSize, kLargestSize);
+    compressedSize = m.archive.written() - static_cast<Tcl_WideInt>(local.size() + m.name.size() + extra.size());
+    if (!m.fields.zip64Sizes && zip::NeedsZip64(static_cast<std::uint64_t>(compressedSize))) {
+        // Cannot happen while WorstDeflatedSize holds; refused rather than written wrong.
+        return TooLarge(interp, m, "a compressed size", compressedSize, static_cast<Tcl_WideInt>(zip::kMax32) - 1);
+    }
     m.fields.crc32 = m.crc;
-    m.fields.compressedSize = static_cast<std::uint32_t>(compressedSize);
+    m.fields.compressedSize = static_cast<std::uint64_t>(compressedSize);
     if (CompleteLocalHeader(interp, m) != TCL_OK) return TCL_ERROR;
     return RecordCentralHeader(interp, m);
 }

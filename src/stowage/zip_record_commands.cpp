@@ -1,6 +1,8 @@
-// stowage::zip::endRecord and stowage::zip::directoryEntry: the ZIP records for scripts.
+// stowage::zip::endRecord and stowage::zip::directoryEntry: the ZIP records for scripts. Both
+// write ZIP64 records where a count, size or offset needs them, and only then.
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,9 @@ namespace quenlet::stowage {
 
 namespace {
 
-// The largest size or offset these records hold: 0xFFFFFFFF announces ZIP64 records.
-constexpr Tcl_WideInt kLargest32 = static_cast<Tcl_WideInt>(zip::kMax32) - 1;
+// Counts, sizes and offsets past the 32-bit fields go into ZIP64 records; a Tcl wide integer
+// bounds them.
+constexpr Tcl_WideInt kLargest = std::numeric_limits<Tcl_WideInt>::max();
 
 // A text's UTF-8 bytes.
 std::string Utf8Of(Tcl_Obj* text) {
@@ -32,16 +35,19 @@ std::string Utf8Of(Tcl_Obj* text) {
 int GetBounded(Tcl_Interp* interp, Tcl_Obj* value, const char* what, Tcl_WideInt largest, Tcl_WideInt& out) {
     if (Tcl_GetWideIntFromObj(interp, value, &out) != TCL_OK) return TCL_ERROR;
     if (out >= 0 && out <= largest) return TCL_OK;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": must be between 0 and %lld", what,
-                                           Tcl_GetString(value), static_cast<long long>(largest)));
+    // The bound goes as text: Tcl_ObjPrintf takes no 64-bit integers where long is 32 bits wide.
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": must be between 0 and %s", what,
+                                           Tcl_GetString(value), std::to_string(largest).c_str()));
     return TCL_ERROR;
 }
 
-template <std::size_t N>
-Tcl_Obj* BytesWithName(const std::array<std::byte, N>& header, const std::string& name) {
-    std::vector<unsigned char> bytes(N + name.size());
-    std::memcpy(bytes.data(), header.data(), N);
-    std::memcpy(bytes.data() + N, name.data(), name.size());
+// A record, the name or comment behind it, and the extra field (if any) behind that.
+template <typename Record>
+Tcl_Obj* BytesWithName(const Record& header, const std::string& name, const std::vector<std::byte>& extra = {}) {
+    std::vector<unsigned char> bytes(header.size() + name.size() + extra.size());
+    std::memcpy(bytes.data(), header.data(), header.size());
+    std::memcpy(bytes.data() + header.size(), name.data(), name.size());
+    if (!extra.empty()) std::memcpy(bytes.data() + header.size() + name.size(), extra.data(), extra.size());
     return Tcl_NewByteArrayObj(bytes.data(), static_cast<int>(bytes.size()));
 }
 
@@ -53,18 +59,21 @@ int ZipEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
         return TCL_ERROR;
     }
     Tcl_WideInt count = 0, size = 0, offset = 0;
-    if (GetBounded(interp, objv[1], "member count", static_cast<Tcl_WideInt>(zip::kMax16), count) != TCL_OK ||
-        GetBounded(interp, objv[2], "directory size", kLargest32, size) != TCL_OK ||
-        GetBounded(interp, objv[3], "directory offset", kLargest32, offset) != TCL_OK) {
+    if (GetBounded(interp, objv[1], "member count", kLargest, count) != TCL_OK ||
+        GetBounded(interp, objv[2], "directory size", kLargest, size) != TCL_OK ||
+        GetBounded(interp, objv[3], "directory offset", kLargest, offset) != TCL_OK) {
         return TCL_ERROR;
+    }
+    if (size > kLargest - offset) {
+        return StowageFail(interp, "the central directory would end beyond the largest file offset");
     }
     const std::string comment = objc == 5 ? Utf8Of(objv[4]) : std::string();
     if (comment.size() > zip::kMax16) {
         return StowageFail(interp, "the comment is too long for a ZIP archive (at most 65535 bytes)");
     }
-    const zip::EndRecordBytes record =
-        zip::BuildEndRecord(static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(size),
-                            static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(comment.size()));
+    const std::vector<std::byte> record =
+        zip::BuildEndRecords(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(size),
+                             static_cast<std::uint64_t>(offset), static_cast<std::uint16_t>(comment.size()));
     Tcl_SetObjResult(interp, BytesWithName(record, comment));
     return TCL_OK;
 }
@@ -78,7 +87,7 @@ int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     if (name.size() > zip::kMax16) return StowageFail(interp, "the name is too long for a ZIP archive");
     Tcl_WideInt mtime = 0, offset = 0;
     if (Tcl_GetWideIntFromObj(interp, objv[2], &mtime) != TCL_OK) return TCL_ERROR;
-    if (GetBounded(interp, objv[3], "offset", kLargest32, offset) != TCL_OK) return TCL_ERROR;
+    if (GetBounded(interp, objv[3], "offset", kLargest, offset) != TCL_OK) return TCL_ERROR;
 
     const DosDateTime when = DosDateTimeFromEpoch(mtime);
     zip::MemberFields fields;
@@ -88,10 +97,10 @@ int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     fields.dosDate = when.date;
     fields.nameLength = static_cast<std::uint16_t>(name.size());
     fields.externalAttributes = zip::kAttributeDirectory;
-    fields.localHeaderOffset = static_cast<std::uint32_t>(offset);
+    fields.localHeaderOffset = static_cast<std::uint64_t>(offset);
 
     Tcl_Obj* both[2] = {BytesWithName(zip::BuildLocalHeader(fields), name),
-                        BytesWithName(zip::BuildCentralHeader(fields), name)};
+                        BytesWithName(zip::BuildCentralHeader(fields), name, zip::BuildCentralExtra(fields))};
     Tcl_SetObjResult(interp, Tcl_NewListObj(2, both));
     return TCL_OK;
 }

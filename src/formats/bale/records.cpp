@@ -38,7 +38,7 @@ void PutNumber(std::span<unsigned char> field, std::int64_t value) {
 std::int64_t ReadNumber(Bytes field) {
     const std::string text = TextOf(field);
     const long long value = std::strtoll(text.c_str(), nullptr, 0);
-    return std::clamp<long long>(value, -kFieldLimit, kFieldLimit - 1);
+    return std::clamp<long long>(value, -(kFieldLimit - 1), kFieldLimit - 1);
 }
 
 std::optional<std::int64_t> ReadDecimal(Bytes field) {

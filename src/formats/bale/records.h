@@ -16,8 +16,11 @@ namespace quenlet::bale {
 inline constexpr std::size_t kRecordSize = 256;
 // The last bytes of a host file searched for the "BALE02" marker.
 inline constexpr std::size_t kMarkerWindow = 16384;
-// Sizes, stored sizes and offsets stay below this bound; a reader takes larger values as one less.
-inline constexpr std::int64_t kFieldLimit = 2147483648LL;
+// Sizes, stored sizes and offsets stay below this bound: eleven decimal digits, 64-bit values.
+inline constexpr std::int64_t kFieldLimit = 100000000000LL;
+// Readers of the first archives clamp every number to the 32-bit signed range: archives whose
+// values reach this bound need a reader that takes the whole field.
+inline constexpr std::int64_t kThirtyTwoBitLimit = 2147483648LL;
 
 // Member record fields.
 inline constexpr std::size_t kTagAt = 0, kTagSize = 4;
@@ -44,8 +47,8 @@ enum class Method : int { Stored = 0, Zlib = 1, Lzma = 2 };
 
 // --- number fields
 // The reader's reading: the text up to the first NUL as C's strtol with automatic base
-// (leading white space, a sign, "0x" hexadecimal, a leading "0" octal), clamped to the
-// 32-bit signed range.
+// (leading white space, a sign, "0x" hexadecimal, a leading "0" octal), as a 64-bit value
+// kept within what eleven characters can spell (below kFieldLimit either way).
 std::int64_t ReadNumber(Bytes field);
 // The plain-decimal reading: an optional minus sign and digits, up to the first other byte.
 // No digits give 0; a value beyond 63 bits gives nothing.

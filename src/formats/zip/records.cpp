@@ -1,5 +1,8 @@
 #include "formats/zip/records.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace quenlet::zip {
 namespace {
 
@@ -49,16 +52,33 @@ void Put(std::array<std::byte, N>& record, std::size_t offset, std::size_t size,
 // The run of fields that both member headers hold in the same order, from "version needed to
 // extract" to the name length: 26 bytes starting at `at`.
 template <std::size_t N>
-void PutMemberFields(std::array<std::byte, N>& header, std::size_t at, const MemberFields& f) {
-    Put(header, at + 0, 2, f.versionNeeded);
+void PutMemberFields(std::array<std::byte, N>& header, std::size_t at, const MemberFields& f, bool zip64) {
+    Put(header, at + 0, 2, zip64 ? std::max(f.versionNeeded, kVersionZip64) : f.versionNeeded);
     Put(header, at + 2, 2, 0);  // flags
     Put(header, at + 4, 2, f.method);
     Put(header, at + 6, 2, f.dosTime);
     Put(header, at + 8, 2, f.dosDate);
     Put(header, at + 10, 4, f.crc32);
-    Put(header, at + 14, 4, f.compressedSize);
-    Put(header, at + 18, 4, f.uncompressedSize);
+    Put(header, at + 14, 4, f.zip64Sizes ? kSaturated32 : static_cast<std::uint32_t>(f.compressedSize));
+    Put(header, at + 18, 4, f.zip64Sizes ? kSaturated32 : static_cast<std::uint32_t>(f.uncompressedSize));
     Put(header, at + 22, 2, f.nameLength);
+}
+
+void Append(std::vector<std::byte>& out, std::size_t size, std::uint64_t value) {
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(static_cast<std::byte>(value & 0xFF));
+        value >>= 8;
+    }
+}
+
+// A ZIP64 extra field holding `values`, each 8 bytes; empty when there are none.
+std::vector<std::byte> Zip64Extra(std::initializer_list<std::uint64_t> values) {
+    std::vector<std::byte> out;
+    if (values.size() == 0) return out;
+    Append(out, 2, kZip64ExtraTag);
+    Append(out, 2, 8 * values.size());
+    for (std::uint64_t v : values) Append(out, 8, v);
+    return out;
 }
 
 }  // namespace
@@ -174,20 +194,35 @@ void StoreLE(std::span<std::byte> field, std::uint32_t value) {
 LocalHeaderBytes BuildLocalHeader(const MemberFields& f) {
     LocalHeaderBytes h{};
     Put(h, 0, 4, kLocalSignature);
-    PutMemberFields(h, 4, f);
-    Put(h, 28, 2, 0);  // extra field length
+    PutMemberFields(h, 4, f, f.zip64Sizes);
+    Put(h, 28, 2, static_cast<std::uint32_t>(BuildLocalExtra(f).size()));
     return h;
 }
 
 CentralHeaderBytes BuildCentralHeader(const MemberFields& f) {
     CentralHeaderBytes h{};
+    const std::size_t extra = BuildCentralExtra(f).size();
     Put(h, 0, 4, kCentralSignature);
     Put(h, 4, 2, 0);  // version made by
-    PutMemberFields(h, 6, f);
-    // extra length, comment length, disk number and internal attributes stay zero
+    PutMemberFields(h, 6, f, extra != 0);
+    Put(h, 30, 2, static_cast<std::uint32_t>(extra));
+    // comment length, disk number and internal attributes stay zero
     Put(h, 38, 4, f.externalAttributes);
-    Put(h, 42, 4, f.localHeaderOffset);
+    Put(h, 42, 4, NeedsZip64(f.localHeaderOffset) ? kSaturated32 : static_cast<std::uint32_t>(f.localHeaderOffset));
     return h;
+}
+
+std::vector<std::byte> BuildLocalExtra(const MemberFields& f) {
+    if (!f.zip64Sizes) return {};
+    return Zip64Extra({f.uncompressedSize, f.compressedSize});
+}
+
+std::vector<std::byte> BuildCentralExtra(const MemberFields& f) {
+    const bool offset = NeedsZip64(f.localHeaderOffset);
+    if (f.zip64Sizes && offset) return Zip64Extra({f.uncompressedSize, f.compressedSize, f.localHeaderOffset});
+    if (f.zip64Sizes) return Zip64Extra({f.uncompressedSize, f.compressedSize});
+    if (offset) return Zip64Extra({f.localHeaderOffset});
+    return {};
 }
 
 EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
@@ -201,6 +236,35 @@ EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize
     Put(r, 16, 4, directoryOffset);
     Put(r, 20, 2, commentLength);
     return r;
+}
+
+std::vector<std::byte> BuildEndRecords(std::uint64_t entries, std::uint64_t directorySize,
+                                       std::uint64_t directoryOffset, std::uint16_t commentLength) {
+    std::vector<std::byte> out;
+    const bool zip64 = entries > kMax16 || NeedsZip64(directorySize) || NeedsZip64(directoryOffset);
+    if (zip64) {
+        const std::uint64_t recordOffset = directoryOffset + directorySize;
+        Append(out, 4, kZip64EndSignature);
+        Append(out, 8, kZip64EndRecordSize - 12);  // the record's size after this field
+        Append(out, 2, kVersionZip64);             // version made by
+        Append(out, 2, kVersionZip64);             // version needed to extract
+        Append(out, 4, 0);                         // this disk
+        Append(out, 4, 0);                         // disk where the directory starts
+        Append(out, 8, entries);                   // on this disk
+        Append(out, 8, entries);                   // in all
+        Append(out, 8, directorySize);
+        Append(out, 8, directoryOffset);
+        Append(out, 4, kZip64LocatorSignature);
+        Append(out, 4, 0);  // disk holding the ZIP64 end record
+        Append(out, 8, recordOffset);
+        Append(out, 4, 1);  // disks in all
+    }
+    const EndRecordBytes plain =
+        BuildEndRecord(static_cast<std::uint16_t>(std::min<std::uint64_t>(entries, kMax16)),
+                       static_cast<std::uint32_t>(std::min<std::uint64_t>(directorySize, kMax32)),
+                       static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryOffset, kMax32)), commentLength);
+    out.insert(out.end(), plain.begin(), plain.end());
+    return out;
 }
 
 }  // namespace quenlet::zip

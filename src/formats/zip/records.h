@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quenlet::zip {
 
@@ -44,6 +45,7 @@ inline constexpr std::uint16_t kMethodStored = 0;
 inline constexpr std::uint16_t kMethodDeflate = 8;
 inline constexpr std::uint16_t kVersionStored = 10;
 inline constexpr std::uint16_t kVersionDeflate = 20;
+inline constexpr std::uint16_t kVersionZip64 = 45;  // ZIP64 extra field or end records
 // External attributes: the MS-DOS directory bit.
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 
@@ -129,27 +131,48 @@ using EndRecordBytes = std::array<std::byte, kEndRecordSize>;
 // Stores the low field.size() bytes (2 or 4) of `value`, least significant first.
 void StoreLE(std::span<std::byte> field, std::uint32_t value);
 
-// What one member's headers record, as the writers fill them.
+// What one member's headers record, as the writers fill them. Sizes and the offset are 64-bit:
+// the builders put those that do not fit 32 bits into a ZIP64 extra field (tag 0x0001).
 struct MemberFields {
     std::uint16_t versionNeeded = kVersionDeflate;
     std::uint16_t method = kMethodDeflate;
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
     std::uint32_t crc32 = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
     std::uint16_t nameLength = 0;
     std::uint32_t externalAttributes = 0;  // central header only
-    std::uint32_t localHeaderOffset = 0;   // central header only
+    std::uint64_t localHeaderOffset = 0;   // central header only
+    // Both sizes go into a ZIP64 extra field, in the local header and in the central one, and
+    // both 32-bit size fields hold 0xFFFFFFFF. A writer decides this before the local header is
+    // written, from the largest size the member can reach.
+    bool zip64Sizes = false;
 };
 
-// No data descriptor, no extra field, no comment; flags and "version made by" 0.
+// True when `value` does not fit a 32-bit field below the 0xFFFFFFFF that announces ZIP64.
+constexpr bool NeedsZip64(std::uint64_t value) { return value >= kMax32; }
+
+// Flags and "version made by" 0, no data descriptor, no comment. The extra field that follows
+// the name is the one BuildLocalExtra / BuildCentralExtra return (empty without ZIP64 values);
+// the headers announce its length. "Version needed" becomes 45 where a header has that field.
 LocalHeaderBytes BuildLocalHeader(const MemberFields& fields);
 CentralHeaderBytes BuildCentralHeader(const MemberFields& fields);
+std::vector<std::byte> BuildLocalExtra(const MemberFields& fields);
+// Uncompressed and compressed size (when zip64Sizes) and the local-header offset (when it needs
+// ZIP64), in that order.
+std::vector<std::byte> BuildCentralExtra(const MemberFields& fields);
 
 // The end-of-central-directory record of a one-disk archive: `entries` on this disk and in
 // all, the directory's size and offset, and the length of the comment that follows it.
 EndRecordBytes BuildEndRecord(std::uint16_t entries, std::uint32_t directorySize,
                               std::uint32_t directoryOffset, std::uint16_t commentLength);
+
+// Everything that follows the central directory except the comment: for an archive of more than
+// 65535 members or whose directory size or offset needs ZIP64, the ZIP64 end record (placed
+// right after the directory) and its locator, then the plain end record with each value that
+// does not fit replaced by its saturated form; otherwise the plain end record alone.
+std::vector<std::byte> BuildEndRecords(std::uint64_t entries, std::uint64_t directorySize,
+                                       std::uint64_t directoryOffset, std::uint16_t commentLength);
 
 }  // namespace quenlet::zip

@@ -52,8 +52,10 @@ TEST(BaleNumberField, ReaderReadsLikeStrtolWithAutomaticBase) {
         {"abc", 0},
         {"+9", 9},
         {"2147483647", 2147483647},
-        {"99999999999", 2147483647},
-        {"-99999999999", -2147483648LL},
+        {"2147483648", 2147483648LL},
+        {"99999999999", 99999999999LL},
+        {"0xFFFFFFFFF", 68719476735LL},
+        {"-9999999999", -9999999999LL},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ReadNumber(NumberField(text)), value) << text;
 }
@@ -77,7 +79,7 @@ TEST(BaleNumberField, BothReadingsAgreeOnlyOnPlainDecimal) {
     const std::pair<std::string, bool> cases[] = {
         {"0", true},    {"", true},      {"4096", true},        {"-86400", true},       {"2147483647", true},
         {"12ab", true}, {"0x10", false}, {"010", false},        {"0X1f", false},        {" 42", false},
-        {"+9", false},  {"\t7", false},  {"2147483648", false}, {"-2147483649", false},
+        {"+9", false},  {"\t7", false},  {"2147483648", true},  {"99999999999", true},
     };
     for (const auto& [text, alike] : cases) EXPECT_EQ(ReadsAlike(NumberField(text)), alike) << text;
 }
@@ -180,9 +182,28 @@ TEST(BaleMemberRecord, RefusesOtherTagsAndShortInput) {
     EXPECT_FALSE(ParseMemberRecord(r));
 }
 
+// Values past 32 bits: eleven decimal digits, read back whole.
+TEST(BaleMemberRecord, SizesAndOffsetsPast32BitsParseBack) {
+    MemberRecord m = SampleMember();
+    m.uncompressedSize = 5368709120;
+    m.storedSize = 99999999999;
+    m.dataOffset = 4294967296;
+    const Record r = BuildMemberRecord(m);
+    EXPECT_EQ(Field(r, kStoredSizeAt, 12), std::string("99999999999\0", 12));
+    EXPECT_TRUE(NumbersReadAlike(r));
+    const auto parsed = ParseMemberRecord(r);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->uncompressedSize, m.uncompressedSize);
+    EXPECT_EQ(parsed->storedSize, m.storedSize);
+    EXPECT_EQ(parsed->dataOffset, m.dataOffset);
+    const auto end = ParseEndRecord(BuildEndRecord("02", 6000000000));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->firstRecordOffset, 6000000000);
+}
+
 TEST(BaleMemberRecord, ANumberThatReadsDifferentlyIsFound) {
     for (const std::size_t at : {kSizeAt, kStoredSizeAt, kTimeAt, kDataOffsetAt}) {
-        for (const std::string text : {"0x10", "010", " 5", "+5", "3000000000"}) {
+        for (const std::string text : {"0x10", "010", " 5", "+5", "0X1f"}) {
             Record r = BuildMemberRecord(SampleMember());
             Put(r, at, std::string(kNumberSize, '\0'));
             Put(r, at, text);

@@ -163,4 +163,77 @@ TEST(ZipRoundTrip, EndRecordWithCommentIsFoundAndParsesBack) {
     EXPECT_FALSE(end.zip64);
 }
 
+// ZIP64: values past 32 bits leave the fixed fields saturated and live in the extra field, which
+// the reader's parsers apply.
+TEST(ZipRoundTrip, Zip64CentralHeaderParsesBack) {
+    struct Case {
+        bool zip64Sizes;
+        std::uint64_t offset;
+        std::size_t extraLength;
+    } cases[] = {{true, 0x11223344, 20}, {false, 0x1'0000'0000, 12}, {true, 0xFFFFFFFF, 28}, {false, 7, 0}};
+    for (const Case& c : cases) {
+        MemberFields f = Sample();
+        f.uncompressedSize = c.zip64Sizes ? 5'368'709'120 : 1000;
+        f.compressedSize = c.zip64Sizes ? 4'300'000'000 : 900;
+        f.zip64Sizes = c.zip64Sizes;
+        f.localHeaderOffset = c.offset;
+        f.nameLength = 1;
+        const CentralHeaderBytes h = BuildCentralHeader(f);
+        const std::vector<std::byte> extra = BuildCentralExtra(f);
+        EXPECT_EQ(extra.size(), c.extraLength);
+        EXPECT_EQ(Get(h, 30, 2), c.extraLength);
+        EXPECT_EQ(Get(h, 6, 2), c.extraLength ? 45u : 20u);
+        std::vector<std::byte> bytes(h.begin(), h.end());
+        bytes.push_back(std::byte{'n'});
+        bytes.insert(bytes.end(), extra.begin(), extra.end());
+        const auto parsed = ParseCentralHeader(bytes);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->uncompressedSize, f.uncompressedSize);
+        EXPECT_EQ(parsed->compressedSize, f.compressedSize);
+        EXPECT_EQ(parsed->localHeaderOffset, f.localHeaderOffset);
+    }
+}
+
+TEST(ZipBuild, Zip64LocalHeaderHoldsBothSizesInItsExtraField) {
+    MemberFields f = Sample();
+    f.zip64Sizes = true;
+    f.uncompressedSize = 0x1'2345'6789;
+    f.compressedSize = 0x0'0000'0042;
+    const LocalHeaderBytes h = BuildLocalHeader(f);
+    EXPECT_EQ(Get(h, 4, 2), 45u);
+    EXPECT_EQ(Get(h, 18, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Get(h, 22, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Get(h, 28, 2), 20u);
+    const std::vector<std::byte> extra = BuildLocalExtra(f);
+    ASSERT_EQ(extra.size(), 20u);
+    EXPECT_EQ(ReadU16(extra, 0), 1u);
+    EXPECT_EQ(ReadU16(extra, 2), 16u);
+    EXPECT_EQ(ReadU64(extra, 4), f.uncompressedSize);
+    EXPECT_EQ(ReadU64(extra, 12), f.compressedSize);
+    f.zip64Sizes = false;
+    EXPECT_TRUE(BuildLocalExtra(f).empty());
+}
+
+TEST(ZipRoundTrip, Zip64EndRecordsAreFoundAndParseBack) {
+    const std::uint64_t entries = 70'000, size = 3'000'000, offset = 5'000'000'000;
+    const std::vector<std::byte> records = BuildEndRecords(entries, size, offset, 0);
+    ASSERT_EQ(records.size(), kZip64EndRecordSize + kZip64LocatorSize + kEndRecordSize);
+    // The tail of a file whose directory ends where these records start.
+    const std::uint64_t fileSize = offset + size + records.size();
+    const auto at = FindEndRecord(records, fileSize);
+    ASSERT_TRUE(at);
+    EndRecord end = ParseEndRecord(records, *at, fileSize - records.size());
+    EXPECT_EQ(end.entries, 0xFFFFu);
+    const auto locator = ParseZip64Locator(std::span<const std::byte>(records).subspan(*at - kZip64LocatorSize));
+    ASSERT_TRUE(locator);
+    EXPECT_EQ(locator->endRecordOffset, offset + size);
+    ASSERT_TRUE(ApplyZip64EndRecord(records, locator->endRecordOffset, end));
+    EXPECT_EQ(end.entries, entries);
+    EXPECT_EQ(end.directorySize, size);
+    EXPECT_EQ(end.directoryOffset, offset);
+    // Within the old limits there is the plain record alone, as before.
+    const EndRecordBytes plain = BuildEndRecord(65535, 10, 20, 0);
+    EXPECT_EQ(BuildEndRecords(65535, 10, 20, 0), std::vector<std::byte>(plain.begin(), plain.end()));
+}
+
 }  // namespace

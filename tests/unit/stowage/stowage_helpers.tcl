@@ -79,3 +79,25 @@ proc rawInflate {bytes} {
     close $pipe
     return $data
 }
+
+# Whether files here can have holes and there is room beside them: a file of 5 GiB with one
+# written byte at each end must take almost no blocks, and 2 GiB must be free. Large-payload
+# cases need both and are skipped without them.
+proc sparseFilesWork {dir} {
+    set probe [file join $dir sparse.probe]
+    try {
+        set f [open $probe wb]
+        puts -nonewline $f x
+        seek $f [expr {5 * 1024 * 1024 * 1024 - 1}]
+        puts -nonewline $f x
+        close $f
+        set blocks [exec stat -c %b $probe]
+        set free [lindex [split [string trim [exec df -Pk $dir]] \n] end 3]
+        return [expr {$blocks < 1024 && $free > 2 * 1024 * 1024}]
+    } on error {} {
+        return 0
+    } finally {
+        file delete $probe
+    }
+}
+::tcltest::testConstraint sparseFiles [sparseFilesWork [::tcltest::temporaryDirectory]]

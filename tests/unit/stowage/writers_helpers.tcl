@@ -42,6 +42,31 @@ proc finishZip {chan handle} {
     close $chan
 }
 
+# As finishZip, with the end records from stowage::zip::endRecord (ZIP64 ones where needed).
+proc finishZip64 {chan handle} {
+    flush $chan
+    set at [tell $chan]
+    set headers [set ::stowage::${handle}:info(headers)]
+    puts -nonewline $chan $headers
+    puts -nonewline $chan [::stowage::zip::endRecord [set ::stowage::${handle}:info(nitems)] [string length $headers] $at]
+    close $chan
+}
+
+# Little-endian 64-bit field.
+proc le64 {bytes at} {
+    binary scan $bytes @${at}wu value
+    return $value
+}
+
+# `count` bytes of a file from offset `at`.
+proc readAt {path at count} {
+    set f [open $path rb]
+    seek $f $at
+    set data [read $f $count]
+    close $f
+    return $data
+}
+
 # A binary channel on a new ZIP archive, with the info array of `handle` reset.
 proc newZip {path handle} {
     set chan [open $path wb+]

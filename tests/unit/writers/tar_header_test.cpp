@@ -228,8 +228,48 @@ TEST(TarHeader, OwnerNamesAndNumbersThatDoNotFit) {
     EXPECT_EQ(StartTarHeader(bigUid, block), TarHeaderStatus::Ok);
 
     ASSERT_EQ(StartTarHeader(Fields("big"), block), TarHeaderStatus::Ok);
-    EXPECT_EQ(FinishTarHeader(block, TarType::Regular, std::int64_t{1} << 33, {}),
-              TarHeaderStatus::OctalTooLong);
+    EXPECT_EQ(FinishTarHeader(block, TarType::Regular, -1, {}), TarHeaderStatus::OctalTooLong);
+}
+
+// Sizes from 8 GiB on: GNU base-256, 0x80 and the value big-endian in the other eleven bytes.
+TEST(TarHeader, SizesPastTheOctalFieldInBase256) {
+    TarBlock block{};
+    ASSERT_EQ(StartTarHeader(Fields("big"), block), TarHeaderStatus::Ok);
+    ASSERT_EQ(FinishTarHeader(block, TarType::Regular, (std::int64_t{1} << 33) - 1, {}), TarHeaderStatus::Ok);
+    EXPECT_EQ(ReadOctal(block, 124, 12), (std::int64_t{1} << 33) - 1);
+    ASSERT_EQ(StartTarHeader(Fields("big"), block), TarHeaderStatus::Ok);
+    const std::int64_t size = 0x0123456789AB;
+    ASSERT_EQ(FinishTarHeader(block, TarType::Regular, size, {}), TarHeaderStatus::Ok);
+    const unsigned char expected[12] = {0x80, 0, 0, 0, 0, 0, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB};
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(std::to_integer<unsigned>(block[124 + i]), expected[i]) << i;
+    EXPECT_EQ(ReadOctal(block, 148, 8), TarHeaderChecksum(block));
+}
+
+// Names and link targets that ustar cannot hold: a pax header in front carries them whole.
+TEST(TarHeader, PaxRecordsForLongNamesAndTargets) {
+    EXPECT_EQ(TarPaxRecord("path", "abc"), "12 path=abc\n");
+    // The length's own digits can carry it past a power of ten.
+    EXPECT_EQ(TarPaxRecord("path", std::string(90, 'p')), "99 path=" + std::string(90, 'p') + "\n");
+    EXPECT_EQ(TarPaxRecord("path", std::string(91, 'p')), "101 path=" + std::string(91, 'p') + "\n");
+
+    TarHeaders fits;
+    ASSERT_EQ(BuildTarHeaders(Fields("short"), TarType::Regular, 5, {}, {}, fits), TarHeaderStatus::Ok);
+    EXPECT_TRUE(fits.pax.empty());
+
+    const std::string name(300, 'n');
+    const std::string target(150, 't');
+    TarHeaders both;
+    ASSERT_EQ(BuildTarHeaders(Fields(name), TarType::SymbolicLink, 0, target, {}, both), TarHeaderStatus::Ok);
+    const std::string records = TarPaxRecord("path", name) + TarPaxRecord("linkpath", target);
+    ASSERT_EQ(both.pax.size(), 2 * kTarBlockSize);
+    TarBlock paxHeader{};
+    std::copy_n(both.pax.begin(), kTarBlockSize, paxHeader.begin());
+    EXPECT_EQ(std::to_integer<char>(paxHeader[156]), 'x');
+    EXPECT_EQ(ReadOctal(paxHeader, 124, 12), static_cast<std::int64_t>(records.size()));
+    EXPECT_EQ(ReadOctal(paxHeader, 148, 8), TarHeaderChecksum(paxHeader));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(both.pax.data()) + kTarBlockSize, records.size()), records);
+    EXPECT_EQ(std::to_integer<char>(both.header[156]), '2');
+    EXPECT_EQ(ReadOctal(both.header, 148, 8), TarHeaderChecksum(both.header));
 }
 
 TEST(TarHeader, MessagesOfFailures) {
