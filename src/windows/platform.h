@@ -1,8 +1,7 @@
 // The operating-system services behind the quenlet::Windows:: commands. The commands
 // parse their arguments, keep the shell-version caches and format results; everything
 // that talks to the operating system goes through this interface. src/windows/linux/
-// implements it for Linux; a Windows build supplies the same functions over COM and the
-// shell.
+// implements it for Linux, src/windows/win32/ over COM and the shell for Windows.
 #pragma once
 
 #include <array>
@@ -85,7 +84,7 @@ std::u16string AnsiToUtf16(std::string_view ansi);
 std::unique_ptr<ShellLink> CreateShellLink(LinkInterface which);
 
 // The file-system path of a special folder (CSIDL number), or nothing when the folder
-// has no file-system path.
+// has no file-system path or its path does not fit MAX_PATH (260 bytes with the NUL).
 std::optional<std::string> SpecialFolderPath(int csidl);
 
 // Texts that name files (drive roots, folder paths) are in Tcl's encoding; the layer
