@@ -32,7 +32,9 @@ public:
     virtual bool SetPath(const LinkText& target) = 0;
     virtual bool SetShowCmd(int showCommand) = 0;
     virtual bool SetWorkingDirectory(const LinkText& directory) = 0;
-    // Writes the link file. Returns an empty text on success, else the reason
+    // Gets what saving needs (the shell's file interface); false when the object has none.
+    virtual bool PrepareSave() = 0;
+    // Writes the link file, after PrepareSave. Returns an empty text on success, else the reason
     // (for example "permission denied").
     virtual std::string Save(const std::u16string& path) = 0;
 };

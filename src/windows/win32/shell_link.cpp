@@ -19,7 +19,6 @@ using win32_layer::ComRef;
 template <typename Interface, typename Text>
 class Win32ShellLink final : public ShellLink {
 public:
-    // COM stays initialised until the link is gone; link_ is released first.
     bool Create(REFIID iid) {
         return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, iid, link_.out()));
     }
@@ -46,10 +45,13 @@ public:
         return value && Succeeded(link_->SetWorkingDirectory(Chars(*value)));
     }
 
+    bool PrepareSave() override {
+        return file_ || SUCCEEDED(link_->QueryInterface(IID_IPersistFile, file_.out()));
+    }
+
     std::string Save(const std::u16string& path) override {
-        ComRef<IPersistFile> file;
-        if (FAILED(link_->QueryInterface(IID_IPersistFile, file.out()))) return "failed to query file interface";
-        HRESULT saved = file->Save(reinterpret_cast<LPCOLESTR>(path.c_str()), TRUE);
+        if (!PrepareSave()) return "failed to query file interface";
+        HRESULT saved = file_->Save(reinterpret_cast<LPCOLESTR>(path.c_str()), TRUE);
         if (FAILED(saved)) return win32_layer::HresultText(saved);
         return {};
     }
@@ -59,8 +61,10 @@ private:
     static const char* Chars(const std::string& text) { return text.c_str(); }
     static const wchar_t* Chars(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+    // Released in reverse order: the file interface, the link, then COM.
     ComApartment apartment_;
     ComRef<Interface> link_;
+    ComRef<IPersistFile> file_;
 };
 
 template <typename Interface, typename Text>
