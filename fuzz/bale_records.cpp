@@ -12,6 +12,8 @@
 #include "formats/bale/records.h"
 #include "vfs/path.h"
 
+using namespace quenlet::vfs;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {

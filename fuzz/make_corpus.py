@@ -13,6 +13,7 @@ import importlib.util
 import io
 import lzma
 import os
+import struct
 import sys
 import tempfile
 import zipfile
@@ -210,6 +211,23 @@ def lzma_member(data):
     return alone[:5] + alone[13:]
 
 
+def signed_pe(archive, magic, directories):
+    optional_size = directories + 16 * 8
+    header = bytearray(0x80 + 24 + optional_size)
+    header[0:2] = b"MZ"
+    struct.pack_into("<I", header, 0x3C, 0x80)
+    header[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<HH12xHH", header, 0x84, 0x14C if magic == 0x10B else 0x8664, 0, optional_size, 0x102)
+    struct.pack_into("<H", header, 0x98, magic)
+    struct.pack_into("<I", header, 0x98 + directories - 4, 16)
+    body = bytes(header) + archive
+    body += bytes(-len(body) % 8)
+    table = struct.pack("<IHH", 64, 0x200, 2) + bytes(56)
+    signed = bytearray(body + table)
+    struct.pack_into("<II", signed, 0x98 + directories + 32, len(body), len(table))
+    return bytes(signed)
+
+
 def main():
     out = sys.argv[1]
     bale_gen = load_bale_gen()
@@ -217,6 +235,13 @@ def main():
         data = bale_gen.build(spec)[0]
         write(os.path.join(out, "bale_mount"), name, data)
         write(os.path.join(out, "bale_records"), name, data[-4096:])
+
+    # Signed PE programs: a PE32 or PE32+ header over the archive's prefix, NULs up to a
+    # multiple of 8, and the certificate table that the security directory names.
+    for name, spec in list(bale_specs())[:4]:
+        data = bale_gen.build(spec)[0]
+        for magic, directories in ((0x10B, 96), (0x20B, 112)):
+            write(os.path.join(out, "pe_certificate_table"), f"{name}-{magic:x}", signed_pe(data, magic, directories))
 
     for name, data in zip_archives():
         write(os.path.join(out, "zip_mount"), name, data)

@@ -36,7 +36,7 @@ mkdir -p "$build/corpus" "$build/findings" "$build/logs"
 
 dictionary_of() {
   case "$1" in
-    bale_*) echo fuzz/bale.dict ;;
+    bale_*|pe_*) echo fuzz/bale.dict ;;
     zip_*) echo fuzz/zip.dict ;;
     zlib_*|sha1_*|stowage_*) echo fuzz/commands.dict ;;
   esac

@@ -12,6 +12,8 @@
 
 #include "vfs/decoder.h"
 
+using namespace quenlet::vfs;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (MemberNameEncoding(name) == NameEncoding::Utf8 && !IsValidUtf8(name)) {
             Fail("invalid UTF-8 read as UTF-8", member.name);
         }
-        VfsJoinMemberPath("/zip", name);
+        quenlet::vfs::VfsJoinMemberPath("/zip", name);
         if (const auto where = LocateMemberData(source, member.localHeaderOffset)) {
             if (where->dataStart < member.localHeaderOffset + kLocalHeaderSize) {
                 Fail("member data before its local header", member.name);

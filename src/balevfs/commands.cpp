@@ -4,9 +4,9 @@
 #include "balevfs/balevfs.h"
 #include "balevfs/state.h"
 
-namespace {
+namespace quenlet::balevfs {
 
-using balevfs::State;
+namespace {
 
 int MountCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     static const char* const kOptions[] = {"-infoarray", nullptr};
@@ -57,14 +57,18 @@ int SetPasswordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 
 }  // namespace
 
+}  // namespace quenlet::balevfs
+
+using namespace quenlet::balevfs;
+
 extern "C" int Balevfs_Init(Tcl_Interp* interp) {
-    balevfs::BaleState& state = State();
+    BaleState& state = State();
     if (!state.initialised.load(std::memory_order_acquire)) {
         // Interpreters of several threads may get here at once.
         static auto* initMutex = new std::mutex;
         const std::lock_guard lock(*initMutex);
         if (!state.initialised.load(std::memory_order_relaxed)) {
-            if (VfsRegisterFilesystem(balevfs::kBaleFormat, balevfs::Filesystem()) != TCL_OK) return TCL_ERROR;
+            if (quenlet::vfs::VfsRegisterFilesystem(kBaleFormat, Filesystem()) != TCL_OK) return TCL_ERROR;
             // Lets other interpreters, safe ones included, get the package with `load {} Balevfs`.
             Tcl_StaticPackage(nullptr, "Balevfs", Balevfs_Init, Balevfs_Init);
             state.initialised.store(true, std::memory_order_release);

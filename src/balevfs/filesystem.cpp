@@ -7,7 +7,9 @@
 #include "balevfs/state.h"
 #include "vfs/member_channel.h"
 
-namespace balevfs {
+namespace quenlet::balevfs {
+
+using namespace vfs;
 
 namespace {
 
@@ -72,4 +74,4 @@ BaleState& State() {
     return *state;
 }
 
-}  // namespace balevfs
+}  // namespace quenlet::balevfs

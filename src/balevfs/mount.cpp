@@ -1,47 +1,70 @@
 // Balevfs_Mount and Balevfs_Unmount: reading a bale archive's records into the file table.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "balevfs/balevfs.h"
 #include "balevfs/state.h"
 #include "formats/bale/records.h"
+#include "formats/pe/certificate_table.h"
 #include "vfs/member_channel.h"
 #include "vfs/mount_commands.h"
 #include "vfs/path.h"
 
-namespace balevfs {
+namespace quenlet::balevfs {
+
+using namespace vfs;
 
 namespace {
 
 namespace bale = quenlet::bale;
+namespace pe = quenlet::pe;
 using bale::Record;
 
-bool ReadRecordAt(Tcl_Channel chan, Tcl_WideInt position, Record& record) {
+// Reads `out.size()` bytes at `position`; false when the file has not that many there.
+bool ReadAt(Tcl_Channel chan, Tcl_WideInt position, std::span<unsigned char> out) {
     if (position < 0 || Tcl_Seek(chan, position, SEEK_SET) < 0) return false;
-    return Tcl_Read(chan, reinterpret_cast<char*>(record.data()), bale::kRecordSize) ==
-           static_cast<int>(bale::kRecordSize);
+    return Tcl_Read(chan, reinterpret_cast<char*>(out.data()), static_cast<int>(out.size())) ==
+           static_cast<int>(out.size());
 }
 
-// The end record: the last 256 bytes when they carry the tag, else the lowest "BALE02"
-// marker in the last 16384 bytes.
-std::optional<bale::EndRecord> FindEndRecord(Tcl_Channel chan) {
-    const Tcl_WideInt size = Tcl_Seek(chan, 0, SEEK_END);
-    if (size < static_cast<Tcl_WideInt>(bale::kRecordSize)) return std::nullopt;
-    Record record;
-    if (!ReadRecordAt(chan, size - static_cast<Tcl_WideInt>(bale::kRecordSize), record)) return std::nullopt;
-    if (auto end = bale::ParseEndRecord(record)) return end;
-    if (size < static_cast<Tcl_WideInt>(bale::kMarkerWindow)) return std::nullopt;
-    std::vector<unsigned char> window(bale::kMarkerWindow);
-    if (Tcl_Seek(chan, size - static_cast<Tcl_WideInt>(window.size()), SEEK_SET) < 0) return std::nullopt;
-    if (Tcl_Read(chan, reinterpret_cast<char*>(window.data()), static_cast<int>(window.size())) !=
-        static_cast<int>(window.size())) {
-        return std::nullopt;
+// The end record of an archive that ends at `end`: the 256 bytes in front of `end` (or of up
+// to `maxPadding` NUL bytes in front of it) when they carry the tag, else the lowest
+// "BALE02" marker in the 16384 bytes in front of `end`.
+std::optional<bale::EndRecord> FindEndRecordBefore(Tcl_Channel chan, Tcl_WideInt end, std::size_t maxPadding) {
+    const auto tailSize = std::min<Tcl_WideInt>(end, static_cast<Tcl_WideInt>(bale::kRecordSize + maxPadding));
+    if (tailSize < static_cast<Tcl_WideInt>(bale::kRecordSize)) return std::nullopt;
+    std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
+    if (!ReadAt(chan, end - tailSize, tail)) return std::nullopt;
+    if (const auto at = bale::FindPaddedEndRecord(tail, maxPadding)) {
+        return bale::ParseEndRecord(bale::Bytes(tail).subspan(*at, bale::kRecordSize));
     }
+    if (end < static_cast<Tcl_WideInt>(bale::kMarkerWindow)) return std::nullopt;
+    std::vector<unsigned char> window(bale::kMarkerWindow);
+    if (!ReadAt(chan, end - static_cast<Tcl_WideInt>(window.size()), window)) return std::nullopt;
     const auto at = bale::FindEndMarker(window);
     if (!at) return std::nullopt;
     return bale::ParseEndRecord(bale::Bytes(window).subspan(*at, bale::kRecordSize));
+}
+
+// The end record. A signed PE program carries its certificate table after the archive, the
+// bytes in front of the table padded with NULs to a multiple of 8: the archive then ends in
+// front of the table and its padding. Any other file ends with the archive, or with bytes
+// after a directory-layout archive.
+std::optional<bale::EndRecord> FindEndRecord(Tcl_Channel chan) {
+    const Tcl_WideInt size = Tcl_Seek(chan, 0, SEEK_END);
+    if (size < 0) return std::nullopt;
+    const pe::ReadAt read = [chan](std::uint64_t offset, std::span<unsigned char> out) {
+        return ReadAt(chan, static_cast<Tcl_WideInt>(offset), out);
+    };
+    if (const auto table = pe::FindTrailingCertificateTable(read, static_cast<std::uint64_t>(size))) {
+        return FindEndRecordBefore(chan, static_cast<Tcl_WideInt>(table->offset), pe::kCertificateAlignment - 1);
+    }
+    return FindEndRecordBefore(chan, size, 0);
 }
 
 void SetResult(Tcl_Interp* interp, const char* text) {
@@ -144,9 +167,10 @@ void Abandon(VfsTables& tables, BaleMount* mount) {
 
 }  // namespace
 
-}  // namespace balevfs
+}  // namespace quenlet::balevfs
 
-using namespace balevfs;
+using namespace quenlet::balevfs;
+using namespace quenlet::vfs;
 
 extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char* mountPoint,
                              Tcl_Obj* infoArray) {
@@ -191,7 +215,7 @@ extern "C" int Balevfs_Mount(Tcl_Interp* interp, const char* archive, const char
             return TCL_ERROR;
         }
         Record first;
-        if (ReadRecordAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first)) {
+        if (ReadAt(chan.get(), end->firstRecordOffset, first) && bale::IsMemberRecord(first)) {
             start = end->firstRecordOffset;
         }
     }

@@ -11,10 +11,10 @@
 #include "vfs/entry_tree.h"
 #include "vfs/filesystem.h"
 
-namespace balevfs {
+namespace quenlet::balevfs {
 
 // One archive at one mount point.
-struct BaleMount : VfsMount {
+struct BaleMount : vfs::VfsMount {
     bool complete = false;           // the end record was reached
     Tcl_WideInt resumePosition = 0;  // where a pass stopped after "splash.tcl" continues
     bool directoryLayout = false;
@@ -22,7 +22,7 @@ struct BaleMount : VfsMount {
 
 struct BaleState {
     std::atomic<bool> initialised{false};
-    VfsTables* const tables = new VfsTables;  // file table and mount table; never freed
+    vfs::VfsTables* const tables = new vfs::VfsTables;  // file table and mount table; never freed
     // The bytes of the last non-empty password (empty: none), shared by every thread.
     std::mutex passwordMutex;
     std::vector<unsigned char> password;
@@ -31,7 +31,7 @@ struct BaleState {
 // The one state of the process.
 BaleState& State();
 
-extern const VfsFormat kBaleFormat;
+extern const vfs::VfsFormat kBaleFormat;
 const Tcl_Filesystem* Filesystem();
 
-}  // namespace balevfs
+}  // namespace quenlet::balevfs

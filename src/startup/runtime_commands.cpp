@@ -120,7 +120,7 @@ struct CommandEntry {
     Tcl_ObjCmdProc* proc;
 };
 
-constexpr std::array<CommandEntry, 7> kCommands = {{
+constexpr std::array<CommandEntry, 8> kCommands = {{
     {"::quenlet::librarypath", LibraryPathCmd},
     {"::quenlet::loadTk", LoadTkCmd},
     {"::quenlet::loadItcl", LoadItclCmd},
@@ -128,6 +128,7 @@ constexpr std::array<CommandEntry, 7> kCommands = {{
     {"::quenlet::loadStowage", LoadStowageCmd},
     {"::quenlet::version", VersionCmd},
     {"::quenlet::isTerminal", IsTerminalCmd},
+    {"::quenlet::certificateTable", CertificateTableCmd},
 }};
 
 }  // namespace

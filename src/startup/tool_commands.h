@@ -1,5 +1,5 @@
 // What command-line tools built on the runtime (quenlet-wrap among them) ask of it:
-// quenlet::version and quenlet::isTerminal.
+// quenlet::version, quenlet::isTerminal and quenlet::certificateTable.
 #pragma once
 
 #include <tcl.h>
@@ -14,5 +14,10 @@ int VersionCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 // a read-only channel) is an interactive terminal or console, 0 otherwise, also for channels
 // that have no operating-system handle.
 int IsTerminalCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+
+// quenlet::certificateTable fileName: {offset size} of the Authenticode certificate table that
+// ends a signed PE file, or an empty list for a file that carries none (not a PE, unsigned,
+// or with bytes after its table). An unreadable file is an error.
+int CertificateTableCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 }  // namespace quenlet::startup

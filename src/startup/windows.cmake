@@ -29,7 +29,7 @@ target_compile_definitions(quenlet_startup PRIVATE QUENLET_VERSION="${PROJECT_VE
 target_link_libraries(quenlet_startup PUBLIC quenlet_common Quenlet::Tk)
 # Quenlet_Init brings in every subsystem; quenlet::loadStowage the writers.
 target_link_libraries(quenlet_startup PUBLIC
-  quenlet_balevfs quenlet_commands quenlet_zvfs quenlet_stowage quenlet_windows)
+  quenlet_balevfs quenlet_commands quenlet_zvfs quenlet_stowage quenlet_windows quenlet_formats)
 
 add_library(quenlet_boot STATIC boot.cpp platform_windows.cpp)
 target_link_libraries(quenlet_boot PUBLIC quenlet_startup quenlet_command_line)

@@ -5,7 +5,7 @@
 
 #include "stowage/archive_io.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 const StowageOptionSpec kStowageTarOptions[] = {
     {"-buffersize", StowageOption::BufferSize},
@@ -180,4 +180,4 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -11,7 +11,7 @@
 
 #include "common/tcl_ref.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 inline constexpr const char* kAddfileUsage = "stowageHandle nativeHandle fileName ?options?";
 
@@ -83,4 +83,4 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
 // writer, and a device or directory has no bytes of its own to store.
 int StowageRequireRegularFile(Tcl_Interp* interp, Tcl_Obj* fileName, const Tcl_StatBuf& status);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

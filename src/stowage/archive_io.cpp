@@ -8,7 +8,7 @@
 
 #include "stowage/os_handle.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 bool StowageIsVfsPath(Tcl_Obj* path) {
     // The file system's type name, as the first word of `file system` shows it.
@@ -21,7 +21,7 @@ bool StowageIsVfsPath(Tcl_Obj* path) {
 long StowageReadInput(Tcl_Channel channel, unsigned char* buffer, std::size_t count, bool virtualInput) {
     ClientData handle = nullptr;
     if (!virtualInput && Tcl_GetChannelHandle(channel, TCL_READABLE, &handle) == TCL_OK) {
-        return stowage_os::ReadSome(handle, buffer, count);
+        return platform::ReadSome(handle, buffer, count);
     }
     // Virtual files, and channels with no operating-system handle, go through Tcl.
     int got = Tcl_Read(channel, reinterpret_cast<char*>(buffer), static_cast<int>(count));
@@ -35,7 +35,7 @@ std::size_t StowageWriteArchive(Tcl_Channel channel, const unsigned char* buffer
         errno = EBADF;
         return 0;
     }
-    return stowage_os::WriteAll(handle, buffer, count);
+    return platform::WriteAll(handle, buffer, count);
 }
 
 std::size_t StowageWriteArchiveAt(Tcl_Channel channel, Tcl_WideInt offset, const unsigned char* buffer,
@@ -45,7 +45,7 @@ std::size_t StowageWriteArchiveAt(Tcl_Channel channel, Tcl_WideInt offset, const
         errno = EBADF;
         return 0;
     }
-    return stowage_os::WriteAllAt(handle, static_cast<long long>(offset), buffer, count);
+    return platform::WriteAllAt(handle, static_cast<long long>(offset), buffer, count);
 }
 
 int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput) {
@@ -86,7 +86,7 @@ int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned c
         Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
         constexpr Tcl_WideInt kMaxStep = Tcl_WideInt{1} << 30;
         while (delivered_ < expected_) {
-            long copied = stowage_os::CopyRange(
+            long copied = platform::CopyRange(
                 from, to, static_cast<std::size_t>(std::min(expected_ - delivered_, kMaxStep)));
             // Unsupported, failed or ended early: the block loop below finds out which and reports it.
             if (copied <= 0) break;
@@ -162,4 +162,4 @@ void StowageArchive::rewind() {
     written_ = 0;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -8,7 +8,7 @@
 
 #include "common/tcl_ref.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 // True when the file system that owns `path` calls itself a virtual one ("*vfs*", any case), such
 // as a mounted bale or ZIP archive. Such files are read through their Tcl channel.
@@ -86,4 +86,4 @@ private:
     Tcl_WideInt written_ = 0;
 };
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -16,7 +16,7 @@
 #include "stowage/member_cipher.h"
 #include "stowage/member_name.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -146,4 +146,4 @@ int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return AddMember(interp, objc, objv, bale::Method::Zlib);
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -4,10 +4,10 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 int BaleNoneAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int BaleZlibAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int BaleCryptFileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -18,7 +18,7 @@
 #include "stowage/fail.h"
 #include "stowage/member_cipher.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -152,4 +152,4 @@ int BaleCryptFileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -5,7 +5,7 @@
 #include "stowage/fail.h"
 #include "stowage/record_commands.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -83,4 +83,4 @@ int BaleMemberRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

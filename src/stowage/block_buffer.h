@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 class StowageBlock {
 public:
@@ -37,4 +37,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

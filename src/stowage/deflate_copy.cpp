@@ -3,7 +3,7 @@
 
 #include <zlib.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -54,4 +54,4 @@ int StowageDeflateCopy(Tcl_Interp* interp, DeflateStream& stream, StowageInput& 
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

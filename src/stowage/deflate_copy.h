@@ -11,7 +11,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 // Sees each block of the input as it is read (a checksum, for example).
 using StowageInputHook = std::function<void(const unsigned char* data, std::size_t length)>;
@@ -26,4 +26,4 @@ int StowageStartDeflate(Tcl_Interp* interp, DeflateStream& stream, int level);
 int StowageDeflateCopy(Tcl_Interp* interp, DeflateStream& stream, StowageInput& input, StowageBlock& in,
                        StowageBlock& out, const StowageInputHook& onInput, const StowageOutputHook& output);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

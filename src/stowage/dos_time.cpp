@@ -1,7 +1,7 @@
 // MS-DOS date and time words: see dos_time.h.
 #include "stowage/dos_time.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 DosDateTime DosDateTimeFromCalendar(const std::tm& local) {
     const int year = local.tm_year + 1900;
@@ -22,4 +22,4 @@ DosDateTime DosDateTimeFromEpoch(std::int64_t seconds) {
     return DosDateTimeFromCalendar(local);
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

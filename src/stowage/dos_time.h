@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 struct DosDateTime {
     std::uint16_t time = 0;  // hour << 11 | minute << 5 | second / 2
@@ -24,4 +24,4 @@ DosDateTime DosDateTimeFromCalendar(const std::tm& local);
 // the platform cannot convert is pinned the same way by its sign.
 DosDateTime DosDateTimeFromEpoch(std::int64_t seconds);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

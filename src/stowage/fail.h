@@ -3,7 +3,7 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 // Leaves `message` as the interpreter result and returns TCL_ERROR.
 inline int StowageFail(Tcl_Interp* interp, const char* message) {
@@ -11,4 +11,4 @@ inline int StowageFail(Tcl_Interp* interp, const char* message) {
     return TCL_ERROR;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

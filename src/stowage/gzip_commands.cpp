@@ -11,7 +11,7 @@
 #include "stowage/fail.h"
 #include "stowage/gzip_file.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -208,4 +208,4 @@ int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     return Finish(interp, request, target, gz, request.target.get());
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

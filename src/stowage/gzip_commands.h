@@ -3,9 +3,9 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int GunzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

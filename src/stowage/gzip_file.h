@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 class GzFile {
 public:
@@ -35,4 +35,4 @@ inline gzFile OpenGzipNative(const void* nativePath, const char* mode) {
 #endif
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -2,7 +2,7 @@
 
 #include "common/tcl_ref.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 int StowageRecordEntry(Tcl_Interp* interp, Tcl_Obj* handle, const unsigned char* entry, std::size_t length,
                        bool countItem) {
@@ -23,4 +23,4 @@ int StowageRecordEntry(Tcl_Interp* interp, Tcl_Obj* handle, const unsigned char*
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

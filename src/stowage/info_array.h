@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 // Appends `entry` byte for byte to the "headers" element (one character per byte) and, when
 // `countItem`, adds one to an integer "nitems" (a non-integer "nitems" is left alone). Fails, with a
@@ -13,4 +13,4 @@ namespace quenlet {
 int StowageRecordEntry(Tcl_Interp* interp, Tcl_Obj* handle, const unsigned char* entry, std::size_t length,
                        bool countItem);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -9,7 +9,7 @@
 
 #include "formats/bale/rc4.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 class MemberCipher {
 public:
@@ -32,4 +32,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -1,6 +1,6 @@
 #include "stowage/member_name.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 std::string_view StowageNormaliseName(std::string_view name) {
     if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
@@ -8,4 +8,4 @@ std::string_view StowageNormaliseName(std::string_view name) {
     return name;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

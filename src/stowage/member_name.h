@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 // Drops a drive prefix ("C:") and then one leading "/". Backslashes are left alone.
 std::string_view StowageNormaliseName(std::string_view name);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace quenlet::stowage_os {
+namespace quenlet::stowage::platform {
 
 // Reads up to `count` bytes at the handle's current position. Returns the number read (0 at end of
 // file), or -1 with the error code left in errno.
@@ -34,4 +34,4 @@ struct DeviceNumbers {
 };
 DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status);
 
-}  // namespace quenlet::stowage_os
+}  // namespace quenlet::stowage::platform

@@ -9,7 +9,7 @@
 
 #include "stowage/os_handle.h"
 
-namespace quenlet::stowage_os {
+namespace quenlet::stowage::platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status) {
     return {static_cast<long long>(major(status.st_rdev)), static_cast<long long>(minor(status.st_rdev))};
 }
 
-}  // namespace quenlet::stowage_os
+}  // namespace quenlet::stowage::platform

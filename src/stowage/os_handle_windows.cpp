@@ -14,7 +14,7 @@
 // Tcl's conversion of a Win32 error code to errno (exported by the static Tcl library).
 extern "C" void TclWinConvertError(DWORD errorCode);
 
-namespace quenlet::stowage_os {
+namespace quenlet::stowage::platform {
 
 namespace {
 
@@ -111,4 +111,4 @@ DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf&) {
     return {0, 0};
 }
 
-}  // namespace quenlet::stowage_os
+}  // namespace quenlet::stowage::platform

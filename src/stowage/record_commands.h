@@ -10,11 +10,11 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 int BaleEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int BaleMemberRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int ZipEndRecordCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -7,18 +7,18 @@
 #include "stowage/tar_addfile.h"
 #include "stowage/zip_addfile.h"
 
-using namespace quenlet;
+using namespace quenlet::stowage;
 
 extern "C" int Stowage_Init(Tcl_Interp* interp) {
     // 1. sha1
     Sha1Command_Register(interp);
 
     // 2. tar writer: stowage::tar::addfile, package "stowage::tar" 0.1
-    Tcl_CreateObjCommand(interp, "stowage::tar::addfile", quenlet::TarAddfileCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::tar::addfile", TarAddfileCmd, nullptr, nullptr);
     Tcl_PkgProvide(interp, "stowage::tar", "0.1");
 
     // 3. ZIP writer: stowage::zip::addfile, package "stowage::zip" 0.1
-    Tcl_CreateObjCommand(interp, "stowage::zip::addfile", quenlet::ZipAddfileCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::zip::addfile", ZipAddfileCmd, nullptr, nullptr);
     // the records a script writes around the members
     Tcl_CreateObjCommand(interp, "stowage::zip::endRecord", ZipEndRecordCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "stowage::zip::directoryEntry", ZipDirectoryEntryCmd, nullptr, nullptr);
@@ -36,8 +36,8 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
     Tcl_PkgProvide(interp, "stowage::bale::zlib", "0.1");
 
     // 5. gzip commands: stowage::gzip, stowage::gunzip
-    Tcl_CreateObjCommand(interp, "stowage::gzip", quenlet::GzipCmd, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "stowage::gunzip", quenlet::GunzipCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::gzip", GzipCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "stowage::gunzip", GunzipCmd, nullptr, nullptr);
 
     // 6. the package itself
     Tcl_PkgProvide(interp, "stowage", "0.1");

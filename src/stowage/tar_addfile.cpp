@@ -16,7 +16,7 @@
 #include "stowage/os_handle.h"
 #include "stowage/tar_header.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -104,7 +104,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
     }
     TarDevice device;
     if (m.type == TarType::CharacterDevice || m.type == TarType::BlockDevice) {
-        const stowage_os::DeviceNumbers numbers = stowage_os::DeviceNumbersOf(r.status);
+        const platform::DeviceNumbers numbers = platform::DeviceNumbersOf(r.status);
         device = {numbers.major, numbers.minor};
     }
     status = FinishTarHeader(m.header, m.type, r.size(), linkTarget, device);
@@ -200,4 +200,4 @@ int TarAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -4,8 +4,8 @@
 
 #include <tcl.h>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 int TarAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

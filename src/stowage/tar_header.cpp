@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -145,4 +145,4 @@ unsigned TarHeaderChecksum(const TarBlock& block) {
     return sum;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 inline constexpr std::size_t kTarBlockSize = 512;
 using TarBlock = std::array<std::byte, kTarBlockSize>;
@@ -91,4 +91,4 @@ TarHeaderStatus FinishTarHeader(TarBlock& block, TarType type, std::int64_t size
 // Sum of the header's bytes with the checksum field counted as eight spaces.
 unsigned TarHeaderChecksum(const TarBlock& block);
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -18,7 +18,7 @@
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -169,4 +169,4 @@ int ZipAddfileCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -10,7 +10,7 @@
 #include "stowage/fail.h"
 #include "stowage/record_commands.h"
 
-namespace quenlet {
+namespace quenlet::stowage {
 
 namespace {
 
@@ -96,4 +96,4 @@ int ZipDirectoryEntryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     return TCL_OK;
 }
 
-}  // namespace quenlet
+}  // namespace quenlet::stowage

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quenlet::vfs {
+
 namespace {
 
 Tcl_Obj* Text(const std::string& text) {
@@ -46,3 +48,5 @@ Tcl_Obj* VfsOffsetAttribute(const VfsEntry& entry) {
 Tcl_Obj* VfsUncompressedSizeAttribute(const VfsEntry& entry) {
     return Tcl_NewWideIntObj(entry.uncompressedSize);
 }
+
+}  // namespace quenlet::vfs

@@ -9,6 +9,8 @@
 
 #include "vfs/entry_tree.h"
 
+namespace quenlet::vfs {
+
 struct VfsAttribute {
     const char* name;  // null ends a table
     // A new value for a live entry; called under the format's read lock.
@@ -28,3 +30,5 @@ Tcl_Obj* VfsMountAttribute(const VfsEntry& entry);             // the canonical 
 Tcl_Obj* VfsStoredSizeAttribute(const VfsEntry& entry);        // bytes as stored in the archive
 Tcl_Obj* VfsOffsetAttribute(const VfsEntry& entry);            // the entry's offset in the archive
 Tcl_Obj* VfsUncompressedSizeAttribute(const VfsEntry& entry);  // bytes the member holds
+
+}  // namespace quenlet::vfs

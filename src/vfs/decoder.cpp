@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quenlet::vfs {
+
 namespace {
 
 // Raw deflate, 32 KiB window, no header and no checksum.
@@ -146,3 +148,5 @@ std::unique_ptr<VfsDecoder> VfsDecoder::Create(VfsMethod method, std::uint64_t u
     }
     return nullptr;
 }
+
+}  // namespace quenlet::vfs

@@ -9,6 +9,8 @@
 
 #include "vfs/entry_tree.h"
 
+namespace quenlet::vfs {
+
 class VfsDecoder {
 public:
     enum class Status {
@@ -44,3 +46,5 @@ public:
     // memory that the LZMA dictionary may take (no match reaches further back).
     static std::unique_ptr<VfsDecoder> Create(VfsMethod method, std::uint64_t uncompressedSize);
 };
+
+}  // namespace quenlet::vfs

@@ -5,6 +5,8 @@
 
 #include "vfs/path.h"
 
+namespace quenlet::vfs {
+
 VfsTables::VfsTables() {
     Tcl_InitHashTable(&files_, TCL_STRING_KEYS);
     Tcl_InitHashTable(&mounts_, TCL_STRING_KEYS);
@@ -217,3 +219,5 @@ VfsEntrySnapshot::VfsEntrySnapshot(const VfsEntry& entry) : copy_(entry) {
 VfsEntrySnapshot::~VfsEntrySnapshot() {
     VfsTables::SetMount(&copy_, nullptr);
 }
+
+}  // namespace quenlet::vfs

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quenlet::vfs {
+
 // One archive mounted at one mount point. Formats derive from it to add their own fields.
 // The mount table holds one reference to a mount while it is live, and every entry that
 // names it holds one: after an unmount it stays in memory (not live) until the last of
@@ -187,3 +189,5 @@ private:
     std::atomic<unsigned> channelCounter_{1};
     Tcl_ThreadDataKey volumeKey_ = nullptr;  // each thread's volume list (volume_list.cpp)
 };
+
+}  // namespace quenlet::vfs

@@ -19,6 +19,8 @@
 #include "vfs/format_registry.h"
 #include "vfs/path.h"
 
+namespace quenlet::vfs {
+
 namespace vfs_hooks {
 
 namespace {
@@ -149,7 +151,15 @@ std::vector<std::string> MountPointsIn(VfsTables& tables, const std::string& dir
         const std::string& point = mount->mountPoint;
         const std::size_t slash = point.rfind('/');
         if (point.empty() || slash == std::string::npos) continue;
-        if (std::string_view(point).substr(0, slash) != directory) continue;
+        std::string_view parent = std::string_view(point).substr(0, slash);
+        std::string_view within = directory;
+#ifdef _WIN32
+        // A mount point given without a drive lies on the current drive, and Tcl names the
+        // directory it lists with its drive.
+        const auto hasDrive = [](std::string_view text) { return text.size() >= 2 && text[1] == ':'; };
+        if (!hasDrive(parent) && hasDrive(within)) within.remove_prefix(2);
+#endif
+        if (parent != within) continue;
         if (pattern && !Tcl_StringCaseMatch(point.c_str() + slash + 1, pattern, TCL_MATCH_NOCASE)) continue;
         found.push_back(point);
     }
@@ -288,7 +298,15 @@ int MatchInDirectory(const VfsFormat& format, const Tcl_Filesystem* fs, Tcl_Inte
         // Tcl adds what this returns to the listing of the directory itself.
         const std::string directory = VfsCanonicalPath(Tcl_GetString(path));
         for (const std::string& point : MountPointsIn(format.tables(), directory, pattern)) {
+#ifdef _WIN32
+            // Tcl takes the directory's normalized name (drive included) off the front of
+            // each mount point it gets, so each is named after that, not as the table keys it.
+            Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(nullptr, path);
+            Tcl_ListObjAppendElement(nullptr, result,
+                                     JoinChild(normalized ? normalized : path, point.substr(point.rfind('/') + 1)));
+#else
             Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(point.data(), static_cast<int>(point.size())));
+#endif
         }
         return TCL_OK;
     }
@@ -377,3 +395,5 @@ Tcl_Obj* Link(Tcl_Obj*, Tcl_Obj* target, int) {
 
 
 }  // namespace vfs_hooks
+
+}  // namespace quenlet::vfs

@@ -11,6 +11,8 @@
 #include "vfs/entry_tree.h"
 #include "vfs/format_registry.h"
 
+namespace quenlet::vfs {
+
 struct VfsFormat {
     const char* fsName;    // file system and channel type name, e.g. "balevfs"
     const char* pathType;  // what `file system` reports as path type
@@ -124,3 +126,5 @@ private:
         Chdir,
     };
 };
+
+}  // namespace quenlet::vfs

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace quenlet::vfs {
+
 namespace {
 
 std::mutex& RegistryMutex() {
@@ -30,3 +32,5 @@ std::vector<const VfsFormat*> VfsRegisteredFormats() {
     const std::lock_guard lock(RegistryMutex());
     return Registry();
 }
+
+}  // namespace quenlet::vfs

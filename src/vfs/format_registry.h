@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace quenlet::vfs {
+
 struct VfsFormat;
 
 // Registers the format's file system with Tcl (once per process and format; later calls
@@ -14,3 +16,5 @@ int VfsRegisterFilesystem(const VfsFormat& format, const Tcl_Filesystem* record)
 
 // Every format registered so far, in the order of registration.
 std::vector<const VfsFormat*> VfsRegisteredFormats();
+
+}  // namespace quenlet::vfs

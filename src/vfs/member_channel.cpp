@@ -18,6 +18,8 @@
 #include "vfs/decoder.h"
 #include "vfs/positional_read.h"
 
+namespace quenlet::vfs {
+
 void VfsCipher::Skip(Tcl_WideInt count) {
     std::array<unsigned char, 4096> scratch{};
     while (count > 0) {
@@ -535,3 +537,5 @@ VfsMemberParams VfsMemberParamsFor(const VfsFormat& format, const VfsEntry& entr
     if (format.hasCrc) params.crc = entry.crc;
     return params;
 }
+
+}  // namespace quenlet::vfs

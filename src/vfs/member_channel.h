@@ -15,6 +15,8 @@
 #include "vfs/entry_tree.h"
 #include "vfs/filesystem.h"
 
+namespace quenlet::vfs {
+
 // A keystream that a member's stored bytes are XORed with, starting at its first byte.
 class VfsCipher {
 public:
@@ -55,3 +57,5 @@ quenlet::ChannelOwner VfsOpenHostFile(Tcl_Interp* interp, const std::string& pat
 // cannot be positioned there or the decoder cannot start.
 Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataOffset,
                                    VfsMemberParams params);
+
+}  // namespace quenlet::vfs

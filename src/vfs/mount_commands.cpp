@@ -5,6 +5,8 @@
 #include "common/tcl_ref.h"
 #include "vfs/path.h"
 
+namespace quenlet::vfs {
+
 std::string VfsAbsoluteHostPath(Tcl_Interp* interp, const char* archive) {
     quenlet::ObjRef path(Tcl_NewStringObj(archive, -1));
     Tcl_Obj* normalized = Tcl_FSGetNormalizedPath(interp, path.get());
@@ -42,3 +44,5 @@ bool VfsUnmount(VfsTables& tables, const Tcl_Filesystem* filesystem, const char*
     if (removed) Tcl_FSMountsChanged(filesystem);
     return removed;
 }
+
+}  // namespace quenlet::vfs

@@ -9,6 +9,8 @@
 
 #include "vfs/entry_tree.h"
 
+namespace quenlet::vfs {
+
 // The archive path made absolute (Tcl's normalised form, case kept), for opening the
 // archive again whenever a member is read.
 std::string VfsAbsoluteHostPath(Tcl_Interp* interp, const char* archive);
@@ -25,3 +27,5 @@ int VfsFindMountPoint(Tcl_Interp* interp, const VfsTables& tables, const char* a
 // Removes every mount whose mount point matches `mountPoint` (VfsTables::RemoveMatching),
 // one mount operation of the format, and tells Tcl when any went. Whether any went.
 bool VfsUnmount(VfsTables& tables, const Tcl_Filesystem* filesystem, const char* mountPoint);
+
+}  // namespace quenlet::vfs

@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+namespace quenlet::vfs {
+
 namespace {
 
 bool IsSeparator(char c) {
@@ -158,3 +160,5 @@ std::string VfsJoinMemberPath(std::string_view mountPoint, std::string_view name
     }
     return out;
 }
+
+}  // namespace quenlet::vfs

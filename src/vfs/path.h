@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quenlet::vfs {
+
 // Joins a relative text to a base directory and cleans the result: '\' becomes '/',
 // doubled separators and "." components go, ".." steps back one component (never above
 // the root). A drive prefix ("c:") on the relative text is dropped; a relative text that
@@ -35,3 +37,5 @@ std::vector<std::string> VfsMemberComponents(std::string_view name);
 
 // The mount point joined with the safe components of a member name ("" when none remain).
 std::string VfsJoinMemberPath(std::string_view mountPoint, std::string_view name);
+
+}  // namespace quenlet::vfs

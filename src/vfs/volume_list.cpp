@@ -6,6 +6,8 @@
 
 #include "vfs/entry_tree.h"
 
+namespace quenlet::vfs {
+
 namespace {
 
 struct ThreadVolumes {
@@ -52,3 +54,5 @@ Tcl_Obj* VfsTables::VolumeList() {
     Tcl_IncrRefCount(cache->list);  // the caller's
     return cache->list;
 }
+
+}  // namespace quenlet::vfs

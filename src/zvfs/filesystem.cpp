@@ -11,6 +11,8 @@
 
 namespace quenlet::zvfs {
 
+using namespace vfs;
+
 namespace {
 
 VfsTables& Tables() {

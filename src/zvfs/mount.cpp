@@ -17,6 +17,8 @@
 
 namespace quenlet::zvfs {
 
+using namespace vfs;
+
 namespace {
 
 struct ZipMount : VfsMount {};

@@ -5,7 +5,7 @@
 extern "C" int Zvfs_PackageInit(Tcl_Interp* interp) {
     using namespace quenlet::zvfs;
     // Registers once per process, whichever thread comes first.
-    if (VfsRegisterFilesystem(kZipFormat, Filesystem()) != TCL_OK) return TCL_ERROR;
+    if (quenlet::vfs::VfsRegisterFilesystem(kZipFormat, Filesystem()) != TCL_OK) return TCL_ERROR;
     Tcl_PkgProvide(interp, "zvfs", "1.0");
     if (!Tcl_IsSafe(interp)) {
         Tcl_CreateObjCommand(interp, "zvfs::mount", MountCmd, nullptr, nullptr);

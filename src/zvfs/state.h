@@ -9,13 +9,13 @@
 namespace quenlet::zvfs {
 
 struct ZipState {
-    VfsTables* const tables = new VfsTables;  // file table and mount table; never freed
+    vfs::VfsTables* const tables = new vfs::VfsTables;  // file table and mount table; never freed
 };
 
 // The one state of the process.
 ZipState& State();
 
-extern const VfsFormat kZipFormat;
+extern const vfs::VfsFormat kZipFormat;
 const Tcl_Filesystem* Filesystem();
 
 // zvfs::mount and zvfs::unmount.

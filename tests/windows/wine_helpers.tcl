@@ -116,3 +116,8 @@ proc winefix::launch {commandLine {environment {}}} {
     spit $file $commandLine
     return [wine [list [file join $build tests bin launch.exe] [winPath $file]] $environment]
 }
+
+# The suite's scratch folder goes when tcltest cleans up at the end of the suite.
+proc ::tcltest::cleanupTestsHook {} {
+    file delete -force $::winefix::root
+}

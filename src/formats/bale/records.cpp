@@ -155,4 +155,16 @@ std::optional<std::size_t> FindEndMarker(Bytes window) {
     return static_cast<std::size_t>(it - window.begin());
 }
 
+std::optional<std::size_t> FindPaddedEndRecord(Bytes tail, std::size_t maxPadding) {
+    for (std::size_t padding = 0; padding <= maxPadding && kRecordSize + padding <= tail.size(); ++padding) {
+        const std::size_t at = tail.size() - kRecordSize - padding;
+        const Bytes after = tail.subspan(at + kRecordSize);
+        if (IsEndRecord(tail.subspan(at, kRecordSize)) &&
+            std::all_of(after.begin(), after.end(), [](unsigned char b) { return b == 0; })) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace quenlet::bale

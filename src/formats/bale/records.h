@@ -99,4 +99,9 @@ bool NumbersReadAlike(Bytes record);
 // Position of the lowest "BALE02" in `window` that has a whole record after it.
 std::optional<std::size_t> FindEndMarker(Bytes window);
 
+// Position of the end record that ends `tail` but for at most `maxPadding` NUL bytes: the
+// record, whatever its version, that begins with "BALE" and is followed only by NULs. The
+// fewest padding bytes win. With `maxPadding` 0, the last 256 bytes or nothing.
+std::optional<std::size_t> FindPaddedEndRecord(Bytes tail, std::size_t maxPadding);
+
 }  // namespace quenlet::bale

@@ -108,7 +108,8 @@ all of its arguments are left to main.tcl.
   -runtime FILE      copies the runtime and its core from FILE, not from this program;
                      "-runtime windows" takes the Windows runtime (QUENLET_WINDOWS_RUNTIME,
                      else build-win/quenlet.exe beside this tool's build) and makes a
-                     Windows program
+                     Windows program. A signed runtime is refused: wrap first,
+                     then sign the program written
   -v                 lists every member as it is written
   -h, --help         prints this help and exits
   --version          prints the versions of Quenlet, Tcl and Tk and exits
@@ -214,6 +215,15 @@ proc ::wrap::windowsRuntime {} {
     return $beside
 }
 
+# A signed runtime cannot be copied: the copy keeps the header that names the certificate
+# table, but neither the table nor what it signs. Programs are wrapped first, then signed.
+proc ::wrap::checkUnsigned {runtime} {
+    if {[llength [quenlet::certificateTable $runtime]]} {
+        fail "runtime \"$runtime\" carries an Authenticode signature, which wrapping would break:\
+            wrap an unsigned runtime, then sign the program that quenlet-wrap writes"
+    }
+}
+
 # The runtime to copy: the running one, or the one named by -runtime. Returns the host file,
 # the end of its core and the core's records.
 proc ::wrap::runtimeCore {settings} {
@@ -222,6 +232,7 @@ proc ::wrap::runtimeCore {settings} {
         if {![info exists ::quenlet::info(offset)]} {
             fail "not running inside the runtime: name the runtime to copy with -runtime"
         }
+        checkUnsigned [info nameofexecutable]
         return [list [info nameofexecutable] $::quenlet::info(offset) $::quenlet::info(headers)]
     }
     if {$runtime eq "windows" && ![file exists $runtime]} {
@@ -230,6 +241,7 @@ proc ::wrap::runtimeCore {settings} {
     if {![file isfile $runtime]} {
         fail "runtime \"$runtime\" is not a file"
     }
+    checkUnsigned $runtime
     set mountPoint /quenlet-wrap-runtime
     balevfs::mount -infoarray ::wrap::core $runtime $mountPoint
     balevfs::unmount $mountPoint
@@ -392,7 +404,10 @@ proc ::wrap::run {words} {
         }
         stowage::balefile::finish $handle
         close $chan
-        file attributes $partial -permissions 0755
+        # Executable where files carry permissions; on Windows the name makes a program.
+        if {$::tcl_platform(platform) eq "unix"} {
+            file attributes $partial -permissions 0755
+        }
         file rename -force $partial $output
     } on error {message info} {
         catch {close $chan}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,41 @@ TEST(BaleEndMarker, LowestMarkerWithAWholeRecordBehindIt) {
 
     EXPECT_FALSE(FindEndMarker(std::vector<unsigned char>(16384, 'B')));
     EXPECT_FALSE(FindEndMarker(std::vector<unsigned char>(100, 0)));
+}
+
+// The end record in front of a signed program's certificate table, behind up to 7 NULs.
+TEST(BaleRecords, FindPaddedEndRecordAllowsOnlyNulPadding) {
+    const Record end = BuildEndRecord("02", 1000);
+    auto tail = [&](std::size_t before, std::vector<unsigned char> after) {
+        std::vector<unsigned char> bytes(before, 'x');
+        bytes.insert(bytes.end(), end.begin(), end.end());
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        return bytes;
+    };
+    struct Case {
+        std::vector<unsigned char> bytes;
+        std::size_t maxPadding;
+        std::optional<std::size_t> expected;
+    };
+    const Case cases[] = {
+        {tail(7, {}), 7, 7},                        // no padding
+        {tail(0, {0, 0, 0}), 7, 0},                 // three NULs
+        {tail(4, std::vector<unsigned char>(7, 0)), 7, 4},
+        {tail(0, std::vector<unsigned char>(8, 0)), 7, std::nullopt},  // more than allowed
+        {tail(0, {0, 0, 0}), 0, std::nullopt},      // none allowed
+        {tail(7, {0, 'x', 0}), 7, std::nullopt},    // padding that is not NUL
+        {tail(0, {}), 0, 0},                        // exactly one record
+        {std::vector<unsigned char>(end.begin(), end.begin() + 255), 7, std::nullopt},  // short
+        {std::vector<unsigned char>(263, 0), 7, std::nullopt},  // no tag at all
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(FindPaddedEndRecord(cases[i].bytes, cases[i].maxPadding), cases[i].expected) << "case " << i;
+    }
+    // Any version counts, as for the last 256 bytes of an unsigned file.
+    const Record interleaved = BuildEndRecord("01", 0);
+    std::vector<unsigned char> bytes(interleaved.begin(), interleaved.end());
+    bytes.insert(bytes.end(), 5, 0);
+    EXPECT_EQ(FindPaddedEndRecord(bytes, 7), 0u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // The published RC4 vector: key "Key", plain text "Plaintext".
 std::string Encrypt(Tcl_Obj* password) {
     std::string text = "Plaintext";
-    quenlet::MemberCipher cipher;
+    quenlet::stowage::MemberCipher cipher;
     cipher.start(password);
     cipher.apply(reinterpret_cast<unsigned char*>(text.data()), text.size());
     return text;
@@ -28,7 +28,7 @@ TEST(MemberCipher, KeysFromTheByteArrayFormOfThePassword) {
 }
 
 TEST(MemberCipher, InactiveLeavesBytesAlone) {
-    quenlet::MemberCipher cipher;
+    quenlet::stowage::MemberCipher cipher;
     std::string text = "Plaintext";
     cipher.apply(reinterpret_cast<unsigned char*>(text.data()), text.size());
     EXPECT_FALSE(cipher.active());

@@ -21,7 +21,7 @@ TEST(StowageNormaliseName, DropsDrivePrefixThenOneSlash) {
         {"x:", ""},
         {"ab:c", "ab:c"},
     };
-    for (const Case& c : cases) EXPECT_EQ(quenlet::StowageNormaliseName(c.given), c.stored) << c.given;
+    for (const Case& c : cases) EXPECT_EQ(quenlet::stowage::StowageNormaliseName(c.given), c.stored) << c.given;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace quenlet::vfs;
+
 namespace {
 
 class Attributes : public ::testing::Test {

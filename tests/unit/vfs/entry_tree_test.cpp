@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace quenlet::vfs;
+
 namespace {
 
 class EntryTree : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace quenlet::vfs;
+
 namespace {
 
 struct JoinCase {

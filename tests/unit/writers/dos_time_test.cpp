@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace quenlet;
+using namespace quenlet::stowage;
 
 std::tm Calendar(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};

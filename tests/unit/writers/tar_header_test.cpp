@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace quenlet;
+using namespace quenlet::stowage;
 
 std::string Text(const TarBlock& block, std::size_t offset, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(block.data()) + offset, size);

@@ -1,8 +1,9 @@
+// Parsing the ZIP records: end records, ZIP64 fields, central and local headers.
 #include "formats/zip/records.h"
 
 #include <gtest/gtest.h>
 
-#include "zip_bytes.h"
+#include "../zvfs/zip_bytes.h"
 
 using namespace quenlet::zip;
 using zvfs_test::ByteWriter;
