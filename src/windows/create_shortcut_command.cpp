@@ -119,6 +119,10 @@ int CreateShortcutCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     for (int index = 2; index < objc;) {
         if (ApplyOption(interp, *link, which, objc, objv, index, &index) != TCL_OK) return TCL_ERROR;
     }
+    if (!link->PrepareSave()) {
+        SetMessage(interp, "failed to query file interface");
+        return TCL_ERROR;
+    }
     std::string failure = link->Save(shortcutPath);
     if (!failure.empty()) {
         SetMessage(interp, "failed to save shortcut \"", Tcl_GetString(objv[1]), "\": ", failure);

@@ -8,12 +8,6 @@
 #include "windows/shell_version.h"
 
 namespace quenlet::windows {
-namespace {
-
-// The longest folder path the shell hands back, terminating NUL included (MAX_PATH).
-constexpr std::size_t kMaxPath = 260;
-
-}  // namespace
 
 int GetFolderCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     std::uint32_t shellVersion = CachedShellVersion(ProcessShellVersions().getFolder);
@@ -29,8 +23,6 @@ int GetFolderCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return TCL_ERROR;
     }
     std::string path = platform::SpecialFolderPath(table[index].csidl).value_or(std::string());
-    // A path that does not fit the shell's buffer is no path.
-    if (path.size() >= kMaxPath) path.clear();
     std::replace(path.begin(), path.end(), '\\', '/');
     Tcl_SetObjResult(interp, Tcl_NewStringObj(path.data(), static_cast<int>(path.size())));
     return TCL_OK;

@@ -1,8 +1,7 @@
 // The operating-system services behind the quenlet::Windows:: commands. The commands
 // parse their arguments, keep the shell-version caches and format results; everything
 // that talks to the operating system goes through this interface. src/windows/linux/
-// implements it for Linux; a Windows build supplies the same functions over COM and the
-// shell.
+// implements it for Linux, src/windows/win32/ over COM and the shell for Windows.
 #pragma once
 
 #include <array>
@@ -33,7 +32,9 @@ public:
     virtual bool SetPath(const LinkText& target) = 0;
     virtual bool SetShowCmd(int showCommand) = 0;
     virtual bool SetWorkingDirectory(const LinkText& directory) = 0;
-    // Writes the link file. Returns an empty text on success, else the reason
+    // Gets what saving needs (the shell's file interface); false when the object has none.
+    virtual bool PrepareSave() = 0;
+    // Writes the link file, after PrepareSave. Returns an empty text on success, else the reason
     // (for example "permission denied").
     virtual std::string Save(const std::u16string& path) = 0;
 };
@@ -85,7 +86,7 @@ std::u16string AnsiToUtf16(std::string_view ansi);
 std::unique_ptr<ShellLink> CreateShellLink(LinkInterface which);
 
 // The file-system path of a special folder (CSIDL number), or nothing when the folder
-// has no file-system path.
+// has no file-system path or its path does not fit MAX_PATH (260 bytes with the NUL).
 std::optional<std::string> SpecialFolderPath(int csidl);
 
 // Texts that name files (drive roots, folder paths) are in Tcl's encoding; the layer

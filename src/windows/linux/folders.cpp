@@ -123,9 +123,8 @@ std::string UserDirectory(const char* key, const char* fallback) {
     return HomeDirectory() + "/" + fallback;
 }
 
-}  // namespace
-
-std::optional<std::string> SpecialFolderPath(int csidl) {
+// The path of the folder, however long.
+std::optional<std::string> FolderPath(int csidl) {
     for (const FolderMapping& m : kFolderMap) {
         if (m.csidl != csidl) continue;
         switch (m.source) {
@@ -140,6 +139,18 @@ std::optional<std::string> SpecialFolderPath(int csidl) {
         }
     }
     return std::nullopt;
+}
+
+// The longest folder path the shell hands back, terminating NUL included (MAX_PATH).
+constexpr std::size_t kMaxPath = 260;
+
+}  // namespace
+
+std::optional<std::string> SpecialFolderPath(int csidl) {
+    auto path = FolderPath(csidl);
+    // A path that does not fit the shell's buffer is no path.
+    if (path && path->size() >= kMaxPath) return std::nullopt;
+    return path;
 }
 
 }  // namespace quenlet::windows::platform

@@ -35,6 +35,9 @@ public:
         return Store(directory, fields_.workingDirectory);
     }
 
+    // The file is written by this object itself.
+    bool PrepareSave() override { return true; }
+
     std::string Save(const std::u16string& path) override {
         const std::string fileName = linux_layer::NativeFileName(path);
         const std::vector<std::byte> bytes = linux_layer::BuildShellLink(fields_);
