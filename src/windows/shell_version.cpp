@@ -9,9 +9,13 @@ ShellVersionCaches& ProcessShellVersions() {
     return caches;
 }
 
-std::uint32_t CachedShellVersion(std::uint32_t& cache) {
-    if (cache == 0) cache = platform::ShellVersion();
-    return cache;
+std::uint32_t CachedShellVersion(std::atomic<std::uint32_t>& cache) {
+    std::uint32_t version = cache.load();
+    if (version == 0) {
+        version = platform::ShellVersion();
+        cache.store(version);
+    }
+    return version;
 }
 
 }  // namespace quenlet::windows
