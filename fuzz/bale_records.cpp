@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (member->name.size() > 128) Fail("member name longer than its field", member->name);
             for (std::int64_t value :
                  {member->uncompressedSize, member->storedSize, member->time, member->dataOffset}) {
-                if (value < -2147483648LL || value > 2147483647LL)
-                    Fail("number outside 32 bits", std::to_string(value));
+                if (value <= -bale::kFieldLimit || value >= bale::kFieldLimit)
+                    Fail("number beyond what its field can spell", std::to_string(value));
             }
             CheckName(member->name);
             // A record whose numbers read alike both ways comes back unchanged from a rebuild
