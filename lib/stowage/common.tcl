@@ -78,14 +78,35 @@ proc ::stowage::TreeArguments {dir arguments} {
 # The entries below $dir as TreeEntries gives them, with each name put below
 # $prefix when one is given.
 proc ::stowage::TreeMembers {dir prefix} {
+    return [WithPrefix [TreeEntries $dir ""] $prefix]
+}
+
+# Entry triples (path, relative name, type) with every name put below $prefix.
+proc ::stowage::WithPrefix {entries prefix} {
     if {$prefix eq ""} {
-        return [TreeEntries $dir ""]
+        return $entries
     }
     set result {}
-    foreach {path relative type} [TreeEntries $dir ""] {
+    foreach {path relative type} $entries {
         lappend result $path $prefix/$relative $type
     }
     return $result
+}
+
+# The entries directly in $dir, hidden ones included, sorted, as triples of path, the entry's
+# own name and its name below $relative. $dir is in the form `file join` gives, so an entry's path is the directory, "/"
+# (unless the directory ends with one already, as "/" does) and its name; an entry's name is
+# never taken for a volume or a user's home ("~name") that way.
+proc ::stowage::ChildEntries {dir relative} {
+    set entries [glob -nocomplain -tails -directory $dir *]
+    lappend entries {*}[glob -nocomplain -tails -directory $dir -types hidden *]
+    set separator [expr {[string index $dir end] eq "/" ? "" : "/"}]
+    set triples {}
+    foreach entry [lsort -unique $entries] {
+        if {$entry eq "." || $entry eq ".."} continue
+        lappend triples $dir$separator$entry $entry [expr {$relative eq "" ? $entry : "$relative/$entry"}]
+    }
+    return $triples
 }
 
 # Calls an addtree -progress command, if any, in the global scope after a
@@ -106,19 +127,10 @@ proc ::stowage::TreeEntries {dir relative} {
     return $result
 }
 
-# Appends the entries below $dir to the caller's list $resultVar. $dir is in
-# the form `file join` gives, so an entry's path is the directory, "/" (unless
-# the directory ends with one already, as "/" does) and its name; an entry's
-# name is never taken for a volume or a user's home ("~name") that way.
+# Appends the entries below $dir (in the form `file join` gives) to the caller's list $resultVar.
 proc ::stowage::TreeEntriesInto {resultVar dir relative} {
     upvar 1 $resultVar result
-    set entries [glob -nocomplain -tails -directory $dir *]
-    lappend entries {*}[glob -nocomplain -tails -directory $dir -types hidden *]
-    set separator [expr {[string index $dir end] eq "/" ? "" : "/"}]
-    foreach entry [lsort -unique $entries] {
-        if {$entry eq "." || $entry eq ".."} continue
-        set path $dir$separator$entry
-        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
+    foreach {path entry name} [ChildEntries $dir $relative] {
         set type [file type $path]
         lappend result $path $name $type
         if {$type eq "directory"} {
@@ -144,15 +156,7 @@ proc ::stowage::FollowedTreeEntries {dir {onOutside ""}} {
 
 # The prefix form of FollowedTreeEntries, as TreeMembers is of TreeEntries.
 proc ::stowage::FollowedTreeMembers {dir prefix {onOutside ""}} {
-    set entries [FollowedTreeEntries $dir $onOutside]
-    if {$prefix eq ""} {
-        return $entries
-    }
-    set result {}
-    foreach {path relative type} $entries {
-        lappend result $path $prefix/$relative $type
-    }
-    return $result
+    return [WithPrefix [FollowedTreeEntries $dir $onOutside] $prefix]
 }
 
 # A path with every symbolic link in it resolved, the last component's included.
@@ -164,13 +168,7 @@ proc ::stowage::RealPath {path} {
 # holds the resolved paths of $dir and of every directory above it in the walk.
 proc ::stowage::FollowedEntriesInto {resultVar dir relative ancestors root onOutside} {
     upvar 1 $resultVar result
-    set entries [glob -nocomplain -tails -directory $dir *]
-    lappend entries {*}[glob -nocomplain -tails -directory $dir -types hidden *]
-    set separator [expr {[string index $dir end] eq "/" ? "" : "/"}]
-    foreach entry [lsort -unique $entries] {
-        if {$entry eq "." || $entry eq ".."} continue
-        set path $dir$separator$entry
-        set name [expr {$relative eq "" ? $entry : "$relative/$entry"}]
+    foreach {path entry name} [ChildEntries $dir $relative] {
         set type [file type $path]
         set real [lindex $ancestors end]/$entry
         if {$type eq "link"} {
