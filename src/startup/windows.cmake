@@ -51,7 +51,8 @@ set_property(SOURCE quenlet.rc APPEND PROPERTY OBJECT_DEPENDS
 # The core: the Windows script libraries of Tcl and Tk, Tile, the Itcl DLL, the Thread index
 # (whose loader explains that this build has none), the writer scripts and boot.tcl (last).
 set(script_dir ${CMAKE_CURRENT_SOURCE_DIR}/tcl)
-set(core_pairs
+include(${CMAKE_CURRENT_SOURCE_DIR}/runtime_programs.cmake)
+quenlet_runtime_programs(.exe ${host_shell} ${host_shell}
   ${QUENLET_TCL_SCRIPT_DIR} lib/tcl
   ${QUENLET_TCL_MODULE_DIR} lib/tcl/tcl8
   ${QUENLET_TK_SCRIPT_DIR} lib/tk
@@ -62,31 +63,3 @@ set(core_pairs
   ${script_dir}/pkgIndex_thread.tcl lib/thread/pkgIndex.tcl
   ${PROJECT_SOURCE_DIR}/lib/stowage lib/stowage
   ${script_dir}/boot.tcl boot.tcl)
-list(JOIN core_pairs " " core_text)
-set(core_list ${CMAKE_CURRENT_BINARY_DIR}/core_members.txt)
-file(WRITE ${core_list}.in "${core_text}\n")
-configure_file(${core_list}.in ${core_list} COPYONLY)
-file(GLOB stowage_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/stowage/*)
-set(host_shell_with_library ${CMAKE_COMMAND} -E env TCLLIBPATH=${PROJECT_SOURCE_DIR}/lib ${host_shell})
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/quenlet.exe
-  COMMAND ${CMAKE_STRIP} --strip-debug -o ${CMAKE_CURRENT_BINARY_DIR}/quenlet_stripped.exe $<TARGET_FILE:quenlet_bare>
-  COMMAND ${host_shell_with_library} ${script_dir}/build_runtime.tcl ${CMAKE_BINARY_DIR}/quenlet.exe
-          ${CMAKE_CURRENT_BINARY_DIR}/quenlet_stripped.exe ${core_list}
-  DEPENDS quenlet_bare ${host_shell} ${script_dir}/build_runtime.tcl ${script_dir}/boot.tcl
-          ${script_dir}/pkgIndex_tile.tcl ${script_dir}/pkgIndex_itcl.tcl ${script_dir}/pkgIndex_thread.tcl
-          ${core_list} ${stowage_scripts}
-  COMMENT "Appending the core archive: quenlet.exe"
-  VERBATIM)
-add_custom_target(quenlet_runtime ALL DEPENDS ${CMAKE_BINARY_DIR}/quenlet.exe)
-
-# quenlet-wrap.exe: the Windows runtime wrapped with the wrap script as its application.
-set(wrap_app ${CMAKE_CURRENT_SOURCE_DIR}/wrap)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/quenlet-wrap.exe
-  COMMAND ${host_shell_with_library} ${wrap_app}/main.tcl ${wrap_app} -o ${CMAKE_BINARY_DIR}/quenlet-wrap.exe
-          -runtime ${CMAKE_BINARY_DIR}/quenlet.exe
-  DEPENDS ${host_shell} ${CMAKE_BINARY_DIR}/quenlet.exe ${wrap_app}/main.tcl ${wrap_app}/quenlet-tool
-  COMMENT "Wrapping the wrap tool: quenlet-wrap.exe"
-  VERBATIM)
-add_custom_target(quenlet_wrap ALL DEPENDS ${CMAKE_BINARY_DIR}/quenlet-wrap.exe)
