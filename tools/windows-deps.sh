@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build's dependencies: the mingw-w64 toolchain and Wine from Debian's packages
-# (tools/deps/windows-cross.list), then a static Tcl/Tk 8.6, liblzma and the Itcl DLL
+# (tools/deps/windows-cross.list), then a static Tcl/Tk 8.6, liblzma, libdeflate and the Itcl DLL
 # cross-built for i686-w64-mingw32 from Debian's source packages into a cache outside any
 # build tree:
 #
@@ -68,7 +68,8 @@ tcl_v=$(source_version tcl8.6)
 tk_v=$(source_version tk8.6)
 xz_v=$(source_version xz-utils)
 itcl_v=$(source_version itcl3)
-key=$(echo "tcl-$tcl_v.tk-$tk_v.xz-$xz_v.itcl-$itcl_v.r$recipe" | tr ':~' '__')
+deflate_v=$(source_version libdeflate)
+key=$(echo "tcl-$tcl_v.tk-$tk_v.xz-$xz_v.deflate-$deflate_v.itcl-$itcl_v.r$recipe" | tr ':~' '__')
 cache="$cache_root/$key"
 mkdir -p "$cache_root"
 exec 9>"$cache_root/.lock"
@@ -79,7 +80,7 @@ if [ -f "$cache/complete" ]; then
 fi
 
 # --- the build --------------------------------------------------------------------------------
-say "building the static Tcl/Tk, liblzma and Itcl for $host into $cache"
+say "building the static Tcl/Tk, liblzma, libdeflate and Itcl for $host into $cache"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenlet-windows-deps.XXXXXX")
 stage="$cache.partial"
 trap 'rm -rf "$work" "$stage"' EXIT
@@ -90,7 +91,7 @@ log="$work/build.log"
 run() { "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "windows-deps.sh: failed: $*" >&2; exit 1; }; }
 
 say "fetching sources"
-run apt_get source -qq "tcl8.6=$tcl_v" "tk8.6=$tk_v" "xz-utils=$xz_v"
+run apt_get source -qq "tcl8.6=$tcl_v" "tk8.6=$tk_v" "xz-utils=$xz_v" "libdeflate=$deflate_v"
 # itcl3's Debian patch file is not served; its original tarball is enough.
 itcl_url=$(apt_get source --print-uris "itcl3=$itcl_v" | sed -n "s/^'\([^']*\.orig\.tar\.[a-z0-9]*\)'.*/\1/p" | head -1)
 [ -n "$itcl_url" ] || { echo "windows-deps.sh: no original tarball of itcl3" >&2; exit 1; }
@@ -99,6 +100,7 @@ mkdir itcl && tar -xzf itcl.tar.gz -C itcl --strip-components=1
 tcl_src=$(find "$work" -maxdepth 1 -type d -name 'tcl8.6-*' | head -1)
 tk_src=$(find "$work" -maxdepth 1 -type d -name 'tk8.6-*' | head -1)
 xz_src=$(find "$work" -maxdepth 1 -type d -name 'xz-utils-*' | head -1)
+deflate_src=$(find "$work" -maxdepth 1 -type d -name 'libdeflate-*' | head -1)
 
 say "Tcl (about 3 minutes)"
 cd "$tcl_src/win"
@@ -129,6 +131,14 @@ run ./configure --host=$host --prefix="$stage" --disable-shared --enable-static 
 run make -C src/liblzma -j"$jobs"
 run make -C src/liblzma install
 
+say "libdeflate"
+# Its Makefile names the static library for mingw "libdeflatestatic.lib"; install it under the
+# name a linker searching for -ldeflate finds.
+cd "$deflate_src"
+run make libdeflatestatic.lib CC=$host-gcc-posix AR=$host-ar -j"$jobs"
+install -m644 libdeflatestatic.lib "$stage/lib/libdeflate.a"
+install -m644 libdeflate.h "$stage/include/libdeflate.h"
+
 say "Itcl"
 cd "$work/itcl"
 run ./configure --host=$host --prefix="$stage" --with-tcl="$tcl_src/win" --with-tclinclude="$tcl_src/generic"
@@ -137,7 +147,7 @@ run make install
 
 # The files that name their own installation directory name the cache, not the stage.
 sed -i "s|$stage|$cache|g" "$stage"/lib/pkgconfig/*.pc "$stage"/lib/*.la "$stage"/lib/*Config.sh
-echo "tcl8.6 $tcl_v, tk8.6 $tk_v, xz-utils $xz_v, itcl3 $itcl_v; recipe $recipe" >"$stage/complete"
+echo "tcl8.6 $tcl_v, tk8.6 $tk_v, xz-utils $xz_v, libdeflate $deflate_v, itcl3 $itcl_v; recipe $recipe" >"$stage/complete"
 mv "$stage" "$cache"
 say "done: $cache"
 echo "$cache"
