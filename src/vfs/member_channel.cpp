@@ -6,17 +6,19 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <vector>
 
-#include <zlib.h>
-
+#include "common/whole_deflate.h"
 #include "vfs/decoder.h"
 #include "vfs/positional_read.h"
+#include "vfs/whole_inflate.h"
 
 namespace quenlet::vfs {
 
@@ -50,6 +52,7 @@ public:
           remaining_(params.uncompressedSize),
           inputLeft_(params.storedSize),
           cipher_(std::move(params.cipher)),
+          wholeFits_(method_ == VfsMethod::Deflate && VfsWholeInflateFits(uncompressedSize_, storedTotal_)),
           memberName_(std::move(params.memberName)),
           expectedCrc_(params.crc) {}
 
@@ -139,10 +142,11 @@ public:
     int Input(char* buf, int toRead, int* errorCode) {
         if (failure_ == 0) {
             const int got = Read(buf, toRead, errorCode);
-            if (got > 0 && crcValid_) crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buf), static_cast<z_size_t>(got));
+            // A member held whole was summed when it was decoded.
+            if (got > 0 && crcValid_ && expectedCrc_ && !whole_) crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
             if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
                 crcChecked_ = true;
-                if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
+                if ((whole_ ? wholeCrc_ : crc_) != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
             }
             if (failure_ == 0) return got;
         }
@@ -257,10 +261,21 @@ private:
         *errorCode = 0;
         const Tcl_WideInt want = std::min<Tcl_WideInt>(std::max(toRead, 0), remaining_);
         if (want <= 0) return 0;
-        const int got =
-            method_ == VfsMethod::Stored
-                ? ReadStored(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want))
-                : ReadDecoded(reinterpret_cast<unsigned char*>(buf), static_cast<int>(want));
+        // A deflated member small enough is decoded whole by the first read from its start.
+        if (wholeFits_ && !whole_ && position_ == 0 && !streamStarted_ && LoadWhole() < 0) {
+            *errorCode = failure_;
+            return -1;
+        }
+        auto* out = reinterpret_cast<unsigned char*>(buf);
+        int got = 0;
+        if (whole_) {
+            std::memcpy(out, whole_.get() + position_, static_cast<std::size_t>(want));
+            got = static_cast<int>(want);
+        } else if (method_ == VfsMethod::Stored) {
+            got = ReadStored(out, static_cast<int>(want));
+        } else {
+            got = ReadDecoded(out, static_cast<int>(want));
+        }
         if (got > 0) {
             position_ += got;
             remaining_ -= got;
@@ -305,8 +320,50 @@ private:
         return got;
     }
 
+    // Reads all stored bytes and decodes them in one call. A member that does not decode to
+    // its recorded size, or that finds no memory, is left to the streaming decoder, which
+    // reports exactly where and why it fails; it is not tried whole again. Returns 0, or -1
+    // when the host file cannot be read (the failure recorded).
+    int LoadWhole() {
+        wholeFits_ = false;
+        const Tcl_WideInt stored = inputLeft_;
+        std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[static_cast<std::size_t>(stored) + 1]);
+        if (!in) return 0;
+        Tcl_WideInt have = 0;
+        while (have < stored) {
+            const int got = ReadHost(in.get() + have, stored - have);
+            if (got < 0) {
+                RewindHost();
+                return -1;
+            }
+            if (got == 0) break;
+            have += got;
+        }
+        VfsWholeInflateResult decoded =
+            VfsInflateWhole(in.get(), static_cast<std::size_t>(have), static_cast<std::size_t>(uncompressedSize_));
+        in.reset();
+        if (decoded.status != VfsWholeInflateStatus::Ok) return RewindHost();
+        whole_ = std::move(decoded.bytes);
+        if (expectedCrc_) wholeCrc_ = libdeflate_crc32(0, whole_.get(), static_cast<std::size_t>(uncompressedSize_));
+        return 0;
+    }
+
+    // Back to the first stored byte, for the streaming decoder. Returns 0, or -1 (the failure
+    // recorded) when the host channel cannot move there.
+    int RewindHost() {
+        hostPosition_ = dataStart_;
+        inputLeft_ = storedTotal_;
+        if (cipher_) cipher_->Restart();
+        if (fd_ < 0 && host_ && Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
+            const int code = Tcl_GetErrno() ? Tcl_GetErrno() : EIO;
+            return Fail(code, Tcl_ErrnoMsg(code));
+        }
+        return 0;
+    }
+
     int ReadDecoded(unsigned char* buf, int want) {
         if (!decoder_) return Fail(ENOMEM, "not enough memory to decode data");
+        streamStarted_ = true;
         std::size_t done = 0;
         const auto room = static_cast<std::size_t>(want);
         while (done < room) {
@@ -375,6 +432,11 @@ private:
             *errorCode = EINVAL;
             return -1;
         }
+        if (whole_) {
+            position_ = target;
+            remaining_ = uncompressedSize_ - target;
+            return position_;
+        }
         if (target < position_ || decodeFailed_) {
             if (!host_ || !decoder_ || !decoder_->Restart() ||
                 Tcl_Seek(host_.get(), dataStart_, SEEK_SET) < 0) {
@@ -387,6 +449,7 @@ private:
             position_ = 0;
             inputLeft_ = storedTotal_;
             decodeFailed_ = false;
+            streamStarted_ = false;
         }
         std::vector<char> scratch;
         while (position_ < target) {
@@ -417,6 +480,10 @@ private:
     bool exitHandler_ = false;
     bool hostInThreadList_ = true;  // the host channel is in a thread's list of channels
     bool decodeFailed_ = false;     // the decoder failed: the next seek starts it again
+    bool streamStarted_ = false;    // the streaming decoder has been fed since its (re)start
+    bool wholeFits_;                // a deflated member to decode whole at the first read from its start
+    std::unique_ptr<unsigned char[]> whole_;  // the decoded member, held until the channel closes
+    std::uint32_t wholeCrc_ = 0;              // its CRC-32, when the format records one
 
     std::string memberName_;
     std::optional<std::uint32_t> expectedCrc_;
