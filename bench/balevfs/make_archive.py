@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Benchmark archives, written as a stream so that large members need little memory.
 
-  make_archive.py member OUT METHOD SIZE     one member "big.bin" (directory layout);
-                                             prints: data offset, stored size
+  make_archive.py member OUT METHOD SIZE [files]
+                                             one member "big.bin" (directory layout) of
+                                             random letters, or with "files" of the
+                                             machine's own files (zlib at level 6);
+                                             prints: data offset, stored size,
+                                             uncompressed size
   make_archive.py many OUT.bale OUT.zip N    N empty members named d<k>/f<n>.txt in a bale
                                              archive and in a ZIP
 """
@@ -11,6 +15,9 @@ import os
 import sys
 import zipfile
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from real_data import machine_bytes  # noqa: E402
 
 CHUNK = 1 << 20
 ALPHABET = bytes(b"etaoin shrdlucmfw" * 16)[:256]  # 4-5 bits of entropy per byte
@@ -40,10 +47,18 @@ def end_record(first):
     return bytes(rec)
 
 
-def member(out, method, size):
+def letters(size):
     table = bytes.maketrans(bytes(range(256)), ALPHABET)
+    while size:
+        n = min(CHUNK, size)
+        size -= n
+        yield os.urandom(n).translate(table)
+
+
+def member(out, method, size, source="letters"):
+    chunks = machine_bytes(size) if source == "files" else letters(size)
     if method == "zlib":
-        comp = zlib.compressobj(1, zlib.DEFLATED, -15)
+        comp = zlib.compressobj(6 if source == "files" else 1, zlib.DEFLATED, -15)
         code = b"ZL"
     elif method == "lzma":
         comp = lzma.LZMACompressor(format=lzma.FORMAT_ALONE,
@@ -56,26 +71,27 @@ def member(out, method, size):
         f.write(b"#!host" + b"\0" * 4090)
         offset = f.tell()
         stored = 0
+        usize = 0
         header_pending = method == "lzma"
-        left = size
-        while left or comp:
-            if left:
-                n = min(CHUNK, left)
-                left -= n
-                data = os.urandom(n).translate(table)
+        while True:
+            data = next(chunks, None)
+            if data is not None:
+                usize += len(data)
                 packed = comp.compress(data) if comp else data
-            else:
+            elif comp:
                 packed = comp.flush()
                 comp = None
+            else:
+                break
             if header_pending and len(packed) >= 13:
                 packed = packed[:5] + packed[13:]  # drop the 8-byte size field
                 header_pending = False
             f.write(packed)
             stored += len(packed)
         first = f.tell()
-        f.write(record(b"big.bin", code, size, stored, offset))
+        f.write(record(b"big.bin", code, usize, stored, offset))
         f.write(end_record(first))
-    print(offset, stored)
+    print(offset, stored, usize)
 
 
 def many(out_bale, out_zip, count):
@@ -93,6 +109,6 @@ def many(out_bale, out_zip, count):
 
 if __name__ == "__main__":
     if sys.argv[1] == "member":
-        member(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        member(sys.argv[2], sys.argv[3], int(sys.argv[4]), *sys.argv[5:6])
     else:
         many(sys.argv[2], sys.argv[3], int(sys.argv[4]))

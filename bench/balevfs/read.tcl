@@ -1,7 +1,8 @@
-# Timed parts of the balevfs benchmarks, run by build/quenletsh.
-#   read.tcl member ARCHIVE          seconds to read big.bin through a mount, 64 KiB reads
-#   read.tcl plain FILE OFFSET SIZE  seconds to read the same bytes from the plain file
-#   read.tcl mount ARCHIVE           seconds to mount the archive
+# Timed parts of the balevfs benchmarks, run by build/quenletsh. Each timing prints elapsed
+# and CPU seconds (of this thread, user and system), then a count.
+#   read.tcl member ARCHIVE ?RUNS?   reading big.bin through a mount, 64 KiB reads (best of RUNS)
+#   read.tcl plain FILE OFFSET SIZE  reading the same bytes from the plain file
+#   read.tcl mount ARCHIVE           mounting the archive
 #   read.tcl memory ARCHIVE          growth of the peak resident size (KiB) while reading big.bin
 proc peakKiB {} {
     set f [open /proc/self/status]
@@ -9,6 +10,30 @@ proc peakKiB {} {
     close $f
     regexp {VmHWM:\s+(\d+)} $status -> kib
     return $kib
+}
+
+# CPU seconds this thread has used: the scheduler's count (nanoseconds) where Linux shows
+# it, else the process's user and system clock ticks.
+proc cpuSeconds {} {
+    if {![catch {open /proc/thread-self/sched} f]} {
+        set text [read $f]
+        close $f
+        if {[regexp {se\.sum_exec_runtime\s*:\s*([0-9.]+)} $text -> ms]} {
+            return [expr {$ms / 1000.0}]
+        }
+    }
+    set f [open /proc/self/stat]
+    set fields [lrange [split [regsub {^.*\) } [read $f] {}]] 11 12]
+    close $f
+    return [expr {([lindex $fields 0] + [lindex $fields 1]) / 100.0}]
+}
+
+# Runs a script, returns its elapsed and CPU seconds.
+proc timed {script} {
+    set cpu [cpuSeconds]
+    set start [clock microseconds]
+    uplevel 1 $script
+    list [expr {([clock microseconds] - $start) / 1e6}] [expr {[cpuSeconds] - $cpu}]
 }
 
 proc readAll {chan} {
@@ -26,30 +51,37 @@ set archive [lindex $argv 1]
 switch -- $mode {
     member {
         balevfs::mount $archive /benchmnt
-        set start [clock microseconds]
-        set f [open /benchmnt/big.bin rb]
-        set n [readAll $f]
-        close $f
-        puts [format "%.3f %d" [expr {([clock microseconds] - $start) / 1e6}] $n]
+        set runs [expr {[llength $argv] > 2 ? [lindex $argv 2] : 1}]
+        set best {}
+        for {set i 0} {$i < $runs} {incr i} {
+            set t [timed {
+                set f [open /benchmnt/big.bin rb]
+                set n [readAll $f]
+                close $f
+            }]
+            # Best elapsed and best CPU time, each on its own.
+            if {$best eq ""} {set best $t}
+            set best [lmap a $best b $t {expr {min($a, $b)}}]
+        }
+        puts [format "%.4f %.4f %d" {*}$best $n]
     }
     plain {
         lassign [lrange $argv 2 3] offset size
-        set start [clock microseconds]
-        set f [open $archive rb]
-        seek $f $offset
-        set total 0
-        while {$total < $size} {
-            set want [expr {min(65536, $size - $total)}]
-            incr total [string length [read $f $want]]
-        }
-        close $f
-        puts [format "%.3f %d" [expr {([clock microseconds] - $start) / 1e6}] $total]
+        set t [timed {
+            set f [open $archive rb]
+            seek $f $offset
+            set total 0
+            while {$total < $size} {
+                set want [expr {min(65536, $size - $total)}]
+                incr total [string length [read $f $want]]
+            }
+            close $f
+        }]
+        puts [format "%.4f %.4f %d" {*}$t $total]
     }
     mount {
-        set start [clock microseconds]
-        balevfs::mount $archive /benchmnt
-        set seconds [expr {([clock microseconds] - $start) / 1e6}]
-        puts [format "%.3f %d" $seconds [llength [glob -dir /benchmnt d*]]]
+        set t [timed {balevfs::mount $archive /benchmnt}]
+        puts [format "%.4f %.4f %d" {*}$t [llength [glob -dir /benchmnt d*]]]
     }
     memory {
         balevfs::mount $archive /benchmnt

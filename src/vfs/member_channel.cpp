@@ -33,9 +33,16 @@ void VfsCipher::Skip(Tcl_WideInt count) {
 
 namespace {
 
-constexpr std::size_t kInputBlock = 16384;
+// Stored bytes are handed to the streaming decoders in blocks this large: each call into
+// zlib ends by copying what it produced into its window, and matches that reach back past
+// the start of the call's output are taken from that window, the slow way. With 16 KiB
+// blocks that cost a fifth of the decoding time; with 256 KiB it is gone.
+constexpr std::size_t kInputBlock = std::size_t{256} << 10;
 constexpr std::size_t kSkipBlock = 65536;
-constexpr int kChannelBuffer = 65536;
+// Tcl's buffer for a member channel: the member's size, within these bounds. Large blocks
+// mean fewer calls down and larger steps for the decoders (see kInputBlock).
+constexpr Tcl_WideInt kChannelBufferMin = 4096;
+constexpr Tcl_WideInt kChannelBufferMax = Tcl_WideInt{256} << 10;
 // No compressed stream of the supported methods decodes to more than this many bytes per
 // stored byte (LZMA's limit, about 7100, is set by its cheapest longest match; deflate's
 // is 1032). Twice that bounds what a member can produce from the stored bytes at hand.
@@ -70,7 +77,6 @@ public:
             Tcl_WideInt most = std::max<Tcl_WideInt>(uncompressedSize_, 0);
             if (present < (most - kExpansionSlack) / kMostExpansion) most = present * kMostExpansion + kExpansionSlack;
             decoder_ = VfsDecoder::Create(method_, static_cast<std::uint64_t>(most));
-            input_.resize(kInputBlock);
         }
         hostPosition_ = dataStart_;
         // A host file with a descriptor of its own is read with pread, below Tcl's buffering.
@@ -366,6 +372,10 @@ private:
         streamStarted_ = true;
         std::size_t done = 0;
         const auto room = static_cast<std::size_t>(want);
+        // Made at the first streamed read: a member decoded whole never needs it.
+        if (input_.empty()) {
+            input_.resize(static_cast<std::size_t>(std::clamp<Tcl_WideInt>(storedTotal_, 1, kInputBlock)));
+        }
         while (done < room) {
             if (decoder_->InputAvailable() == 0 && inputLeft_ > 0) {
                 const int got = ReadHost(input_.data(), static_cast<Tcl_WideInt>(input_.size()));
@@ -579,6 +589,7 @@ Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataO
     std::snprintf(name, sizeof name, "%s%x%x", params.namePrefix,
                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(params.entryAddress) >> 12),
                   params.channelNumber);
+    const auto bufferSize = static_cast<int>(std::clamp(params.uncompressedSize, kChannelBufferMin, kChannelBufferMax));
     auto* stream = new MemberStream(std::move(host), std::move(params));
     if (!stream->Start(dataOffset)) {
         stream->Close(nullptr);
@@ -587,8 +598,7 @@ Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataO
     }
     Tcl_Channel chan = Tcl_CreateChannel(type, name, stream, TCL_READABLE);
     stream->Attach(chan);
-    // Large blocks: fewer calls down, and the decoders work on whole blocks.
-    Tcl_SetChannelBufferSize(chan, kChannelBuffer);
+    Tcl_SetChannelBufferSize(chan, bufferSize);
     return chan;
 }
 
