@@ -1,6 +1,6 @@
 // Baseline for reading a deflated member: zlib inflating the member's bytes,
-// already in memory, into a reused 1 MiB buffer. Prints the best seconds of N runs and
-// the bytes inflated.
+// already in memory, into a reused 1 MiB buffer. Prints the best seconds of N runs, the
+// bytes inflated and the best CPU seconds.
 // Usage: bench_zvfs_inflate ARCHIVE MEMBER N
 #include <zlib.h>
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@
 #include "formats/zip/records.h"
 
 namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class FileSource : public quenlet::zvfs::ByteSource {
 public:
@@ -59,8 +66,10 @@ int main(int argc, char** argv) {
 
         std::vector<unsigned char> out(1 << 20);
         double best = 0;
+        double bestCpu = 0;
         std::uint64_t total = 0;
         for (int run = 0; run < runs; ++run) {
+            const double cpu = CpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             z_stream zs{};
             inflateInit2(&zs, -MAX_WBITS);
@@ -77,10 +86,12 @@ int main(int argc, char** argv) {
             inflateEnd(&zs);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double used = CpuSeconds() - cpu;
             if (rc != Z_STREAM_END) return 1;
             if (run == 0 || seconds < best) best = seconds;
+            if (run == 0 || used < bestCpu) bestCpu = used;
         }
-        std::printf("%.6f %llu\n", best, static_cast<unsigned long long>(total));
+        std::printf("%.6f %llu %.6f\n", best, static_cast<unsigned long long>(total), bestCpu);
         return 0;
     }
     return 1;

@@ -5,6 +5,9 @@ import random
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from real_data import machine_bytes  # noqa: E402
+
 d = sys.argv[1]
 os.makedirs(d, exist_ok=True)
 
@@ -42,7 +45,19 @@ def big(path, size):
     os.rename(path + ".tmp", path)
 
 
+def real(path, size):
+    """One deflated member "real.bin" of the machine's own files (zipfile's level 6)."""
+    if os.path.exists(path):
+        return
+    with zipfile.ZipFile(path + ".tmp", "w", zipfile.ZIP_DEFLATED) as zf:
+        with zf.open("real.bin", "w", force_zip64=False) as out:
+            for chunk in machine_bytes(size):
+                out.write(chunk)
+    os.rename(path + ".tmp", path)
+
+
 members(os.path.join(d, "m65000.zip"), 65000)
 members(os.path.join(d, "m100000.zip"), 100000)
 flat(os.path.join(d, "flat10000.zip"), 10000)
 big(os.path.join(d, "big256.zip"), 256 << 20)
+real(os.path.join(d, "real24.zip"), 24 << 20)

@@ -1,8 +1,32 @@
-# Our side of the zvfs benchmarks, run by quenletsh. Prints seconds and a count.
-#   mount ARCHIVE N       best of N: mount alone, and mount plus listing every directory
+# Our side of the zvfs benchmarks, run by quenletsh. Prints seconds, a count, and last the
+# CPU seconds (user and system; the best of N, taken on its own).
+#   mount ARCHIVE N       best of N: mount plus listing every directory, and mount alone
 #   glob ARCHIVE DIR N    best of N: glob of one directory in a mounted archive
 #   read ARCHIVE MEMBER N best of N: reading a member to its end, in 1 MiB reads
+#   native DIR N          best of N: glob of a native directory (the baseline of glob)
 lassign $argv what zip
+
+# CPU seconds this thread has used: the scheduler's count (nanoseconds) where Linux shows
+# it, else the process's user and system clock ticks.
+proc cpuSeconds {} {
+    if {![catch {open /proc/thread-self/sched} f]} {
+        set text [read $f]
+        close $f
+        if {[regexp {se\.sum_exec_runtime\s*:\s*([0-9.]+)} $text -> ms]} {
+            return [expr {$ms / 1000.0}]
+        }
+    }
+    set f [open /proc/self/stat]
+    set fields [lrange [split [regsub {^.*\) } [read $f] {}]] 11 12]
+    close $f
+    return [expr {([lindex $fields 0] + [lindex $fields 1]) / 100.0}]
+}
+
+# Keeps the lowest value of a variable.
+proc keepLowest {varName value} {
+    upvar 1 $varName best
+    if {$best eq "" || $value < $best} {set best $value}
+}
 # Counts every entry below a directory, listing each directory once per type.
 proc walk {dir} {
     set n [llength [glob -nocomplain -directory $dir -types f *]]
@@ -15,42 +39,61 @@ switch -- $what {
     mount {
         set best {}
         set bestMount {}
+        set bestCpu {}
         for {set i 0} {$i < [lindex $argv 2]} {incr i} {
+            set c [cpuSeconds]
             set t [clock microseconds]
             zvfs::mount $zip /bench
             set tm [expr {([clock microseconds] - $t) / 1e6}]
             set n [walk /bench]
             set dt [expr {([clock microseconds] - $t) / 1e6}]
+            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
             zvfs::unmount /bench
-            if {$best eq "" || $dt < $best} { set best $dt }
-            if {$bestMount eq "" || $tm < $bestMount} { set bestMount $tm }
+            keepLowest best $dt
+            keepLowest bestMount $tm
         }
-        puts [format "%.6f %d %.6f" $best $n $bestMount]
+        puts [format "%.6f %d %.6f %.6f" $best $n $bestMount $bestCpu]
     }
     glob {
         zvfs::mount $zip /bench
         set best {}
+        set bestCpu {}
         for {set i 0} {$i < [lindex $argv 3]} {incr i} {
+            set c [cpuSeconds]
             set t [clock microseconds]
             set n [llength [glob -directory /bench/[lindex $argv 2] *]]
-            set dt [expr {([clock microseconds] - $t) / 1e6}]
-            if {$best eq "" || $dt < $best} { set best $dt }
+            keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
+            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
         }
-        puts [format "%.6f %d" $best $n]
+        puts [format "%.6f %d %.6f" $best $n $bestCpu]
+    }
+    native {
+        set best {}
+        set bestCpu {}
+        for {set i 0} {$i < [lindex $argv 2]} {incr i} {
+            set c [cpuSeconds]
+            set t [clock microseconds]
+            set n [llength [glob -directory $zip *]]
+            keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
+            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
+        }
+        puts [format "%.6f %d %.6f" $best $n $bestCpu]
     }
     read {
         zvfs::mount $zip /bench
         set best {}
+        set bestCpu {}
         for {set i 0} {$i < [lindex $argv 3]} {incr i} {
+            set c [cpuSeconds]
+            set t [clock microseconds]
             set f [open /bench/[lindex $argv 2] rb]
             fconfigure $f -buffersize 1048576
-            set t [clock microseconds]
             set n 0
             while {![eof $f]} { incr n [string length [read $f 1048576]] }
-            set dt [expr {([clock microseconds] - $t) / 1e6}]
             close $f
-            if {$best eq "" || $dt < $best} { set best $dt }
+            keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
+            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
         }
-        puts [format "%.6f %d" $best $n]
+        puts [format "%.6f %d %.6f" $best $n $bestCpu]
     }
 }
