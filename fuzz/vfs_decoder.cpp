@@ -1,7 +1,10 @@
 // Fuzz target: the raw-deflate and LZMA step decoders on their own. The first bytes
 // choose the method, the member size and how input and output are cut; the rest is the
 // compressed stream. Whatever the cuts, the decoder must deliver the same bytes as in
-// one pass, and after a restart the same bytes again.
+// one pass, and after a restart the same bytes again. Deflate data are also decoded whole
+// (libdeflate, as the member channel does for members up to its bound) to the size zlib
+// reached: whole decoding may refuse (the channel then streams), but what it accepts must be
+// what zlib gave, and never data that zlib refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "vfs/decoder.h"
+#include "vfs/whole_inflate.h"
 
 using namespace quenlet::vfs;
 
@@ -85,5 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              std::to_string(whole.bytes.size()) + " vs " + std::to_string(pieces.bytes.size()));
     }
     if (again.bytes != whole.bytes || again.failed != whole.failed) Fail("restart changes the output", "");
+
+    if (method == VfsMethod::Deflate) {
+        const std::size_t expected = whole.bytes.size();
+        const VfsWholeInflateResult r = VfsInflateWhole(data, size, expected);
+        if (r.status == VfsWholeInflateStatus::Ok) {
+            if (whole.failed) Fail("whole decoding accepts data that zlib refuses", std::to_string(expected));
+            if (!std::equal(whole.bytes.begin(), whole.bytes.end(), r.bytes.get())) {
+                Fail("whole decoding gives other bytes than zlib", std::to_string(expected));
+            }
+        }
+    }
     return 0;
 }
