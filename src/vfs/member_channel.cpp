@@ -34,10 +34,11 @@ void VfsCipher::Skip(Tcl_WideInt count) {
 namespace {
 
 // Stored bytes are handed to the streaming decoders in blocks this large: each call into
-// zlib ends by copying what it produced into its window, and matches that reach back past
-// the start of the call's output are taken from that window, the slow way. With 16 KiB
-// blocks that cost a fifth of the decoding time; with 256 KiB it is gone.
-constexpr std::size_t kInputBlock = std::size_t{256} << 10;
+// zlib that runs out of input ends by copying what it produced into its window, and in the
+// next call matches that reach back past the start of its output are taken from that
+// window, the slow way. With 16 KiB blocks that cost a fifth of the decoding time; with
+// blocks that last for a whole channel buffer of output it is gone.
+constexpr std::size_t kInputBlock = std::size_t{1} << 20;
 constexpr std::size_t kSkipBlock = 65536;
 // Tcl's buffer for a member channel: the member's size, within these bounds. Large blocks
 // mean fewer calls down and larger steps for the decoders (see kInputBlock).
