@@ -1,8 +1,8 @@
 // Baselines for the balevfs benchmarks: decoding a member's stored bytes in memory with
 // zlib or liblzma in a minimal loop, 64 KiB of output at a time.
 // Usage: bench_balevfs_baseline zlib|lzma FILE OFFSET STORED SIZE [RUNS]
-//   -> prints the best elapsed seconds, the best CPU seconds (of RUNS runs, default 1) and a
-//      checksum bit
+//   -> prints the best elapsed seconds of RUNS runs (default 1), the mean CPU seconds of a
+//      run and a checksum bit
 #include <lzma.h>
 #include <zlib.h>
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     file.seekg(offset);
     file.read(reinterpret_cast<char*>(in.data()), stored);
 
-    double bestWall = 0, bestCpu = 0;
+    double bestWall = 0, cpuTotal = 0;
     unsigned checksum = 0;
     for (int run = 0; run < runs; ++run) {
         const double cpu = CpuSeconds();
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double used = CpuSeconds() - cpu;
         if (run == 0 || wall < bestWall) bestWall = wall;
-        if (run == 0 || used < bestCpu) bestCpu = used;
+        cpuTotal += used;
     }
-    std::printf("%.4f %.4f %u\n", bestWall, bestCpu, checksum & 1);
+    std::printf("%.4f %.4f %u\n", bestWall, cpuTotal / runs, checksum & 1);
     return 0;
 }

@@ -1,6 +1,8 @@
 # Timed parts of the balevfs benchmarks, run by build/quenletsh. Each timing prints elapsed
 # and CPU seconds (of this thread, user and system), then a count.
-#   read.tcl member ARCHIVE ?RUNS?   reading big.bin through a mount, 64 KiB reads (best of RUNS)
+#   read.tcl member ARCHIVE ?RUNS?   reading big.bin through a mount, 64 KiB reads (the best
+#                                    elapsed time of RUNS; CPU time: their mean, as the
+#                                    kernel counts it in scheduler ticks of 4 ms)
 #   read.tcl plain FILE OFFSET SIZE  reading the same bytes from the plain file
 #   read.tcl mount ARCHIVE           mounting the archive
 #   read.tcl memory ARCHIVE          growth of the peak resident size (KiB) while reading big.bin
@@ -53,17 +55,17 @@ switch -- $mode {
         balevfs::mount $archive /benchmnt
         set runs [expr {[llength $argv] > 2 ? [lindex $argv 2] : 1}]
         set best {}
+        set cpu 0.0
         for {set i 0} {$i < $runs} {incr i} {
-            set t [timed {
+            lassign [timed {
                 set f [open /benchmnt/big.bin rb]
                 set n [readAll $f]
                 close $f
-            }]
-            # Best elapsed and best CPU time, each on its own.
-            if {$best eq ""} {set best $t}
-            set best [lmap a $best b $t {expr {min($a, $b)}}]
+            }] wall used
+            if {$best eq "" || $wall < $best} {set best $wall}
+            set cpu [expr {$cpu + $used}]
         }
-        puts [format "%.4f %.4f %d" {*}$best $n]
+        puts [format "%.4f %.4f %d" $best [expr {$cpu / $runs}] $n]
     }
     plain {
         lassign [lrange $argv 2 3] offset size

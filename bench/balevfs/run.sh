@@ -58,11 +58,11 @@ for method in zlib lzma; do
 done
 
 # 4. a zlib member of 24 MiB of the machine's own files, decoded whole (libdeflate), against
-#    zlib inflating the same bytes in memory; five reads per process, the best counts
+#    zlib inflating the same bytes in memory; ten reads per process
 read -r off stored size < <("$py" "$here/make_archive.py" member "$tmp/whole.bale" zlib $((24 * MiB)) files)
 warm "$tmp/whole.bale"
-ours=$(best3 "$sh" "$here/read.tcl" member "$tmp/whole.bale" 5)
-base=$(best3 "$baseline" zlib "$tmp/whole.bale" "$off" "$stored" "$size" 5)
+ours=$(best3 "$sh" "$here/read.tcl" member "$tmp/whole.bale" 10)
+base=$(best3 "$baseline" zlib "$tmp/whole.bale" "$off" "$stored" "$size" 10)
 speed_row "zlib 24 MiB member of real files, read whole (MB/s)" "$(ratio "$size" $MiB)" "$ours" "$base" ">= 1.5"
 # The whole member is held while its channel is open: the growth stays near its size.
 read -r growth _ < <("$sh" "$here/read.tcl" memory "$tmp/whole.bale")

@@ -1,6 +1,6 @@
 // Baseline for reading a deflated member: zlib inflating the member's bytes,
 // already in memory, into a reused 1 MiB buffer. Prints the best seconds of N runs, the
-// bytes inflated and the best CPU seconds.
+// bytes inflated and the mean CPU seconds of a run.
 // Usage: bench_zvfs_inflate ARCHIVE MEMBER N
 #include <zlib.h>
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
         std::vector<unsigned char> out(1 << 20);
         double best = 0;
-        double bestCpu = 0;
+        double cpuTotal = 0;
         std::uint64_t total = 0;
         for (int run = 0; run < runs; ++run) {
             const double cpu = CpuSeconds();
@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
             const double used = CpuSeconds() - cpu;
             if (rc != Z_STREAM_END) return 1;
             if (run == 0 || seconds < best) best = seconds;
-            if (run == 0 || used < bestCpu) bestCpu = used;
+            cpuTotal += used;
         }
-        std::printf("%.6f %llu %.6f\n", best, static_cast<unsigned long long>(total), bestCpu);
+        std::printf("%.6f %llu %.6f\n", best, static_cast<unsigned long long>(total), cpuTotal / runs);
         return 0;
     }
     return 1;

@@ -1,5 +1,6 @@
 # Our side of the zvfs benchmarks, run by quenletsh. Prints seconds, a count, and last the
-# CPU seconds (user and system; the best of N, taken on its own).
+# CPU seconds (user and system) of one run: the mean of the N runs, since the kernel's count
+# of a thread's CPU time moves in scheduler ticks (4 ms) and a short run cannot be timed alone.
 #   mount ARCHIVE N       best of N: mount plus listing every directory, and mount alone
 #   glob ARCHIVE DIR N    best of N: glob of one directory in a mounted archive
 #   read ARCHIVE MEMBER N best of N: reading a member to its end, in 1 MiB reads
@@ -22,7 +23,7 @@ proc cpuSeconds {} {
     return [expr {([lindex $fields 0] + [lindex $fields 1]) / 100.0}]
 }
 
-# Keeps the lowest value of a variable.
+# Keeps the lowest value in a variable.
 proc keepLowest {varName value} {
     upvar 1 $varName best
     if {$best eq "" || $value < $best} {set best $value}
@@ -39,51 +40,55 @@ switch -- $what {
     mount {
         set best {}
         set bestMount {}
-        set bestCpu {}
-        for {set i 0} {$i < [lindex $argv 2]} {incr i} {
+        set cpu 0.0
+        set runs [lindex $argv 2]
+        for {set i 0} {$i < $runs} {incr i} {
             set c [cpuSeconds]
             set t [clock microseconds]
             zvfs::mount $zip /bench
             set tm [expr {([clock microseconds] - $t) / 1e6}]
             set n [walk /bench]
             set dt [expr {([clock microseconds] - $t) / 1e6}]
-            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
+            set cpu [expr {$cpu + [cpuSeconds] - $c}]
             zvfs::unmount /bench
             keepLowest best $dt
             keepLowest bestMount $tm
         }
-        puts [format "%.6f %d %.6f %.6f" $best $n $bestMount $bestCpu]
+        puts [format "%.6f %d %.6f %.6f" $best $n $bestMount [expr {$cpu / $runs}]]
     }
     glob {
         zvfs::mount $zip /bench
         set best {}
-        set bestCpu {}
-        for {set i 0} {$i < [lindex $argv 3]} {incr i} {
+        set cpu 0.0
+        set runs [lindex $argv 3]
+        for {set i 0} {$i < $runs} {incr i} {
             set c [cpuSeconds]
             set t [clock microseconds]
             set n [llength [glob -directory /bench/[lindex $argv 2] *]]
             keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
-            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
+            set cpu [expr {$cpu + [cpuSeconds] - $c}]
         }
-        puts [format "%.6f %d %.6f" $best $n $bestCpu]
+        puts [format "%.6f %d %.6f" $best $n [expr {$cpu / $runs}]]
     }
     native {
         set best {}
-        set bestCpu {}
-        for {set i 0} {$i < [lindex $argv 2]} {incr i} {
+        set cpu 0.0
+        set runs [lindex $argv 2]
+        for {set i 0} {$i < $runs} {incr i} {
             set c [cpuSeconds]
             set t [clock microseconds]
             set n [llength [glob -directory $zip *]]
             keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
-            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
+            set cpu [expr {$cpu + [cpuSeconds] - $c}]
         }
-        puts [format "%.6f %d %.6f" $best $n $bestCpu]
+        puts [format "%.6f %d %.6f" $best $n [expr {$cpu / $runs}]]
     }
     read {
         zvfs::mount $zip /bench
         set best {}
-        set bestCpu {}
-        for {set i 0} {$i < [lindex $argv 3]} {incr i} {
+        set cpu 0.0
+        set runs [lindex $argv 3]
+        for {set i 0} {$i < $runs} {incr i} {
             set c [cpuSeconds]
             set t [clock microseconds]
             set f [open /bench/[lindex $argv 2] rb]
@@ -92,8 +97,8 @@ switch -- $what {
             while {![eof $f]} { incr n [string length [read $f 1048576]] }
             close $f
             keepLowest best [expr {([clock microseconds] - $t) / 1e6}]
-            keepLowest bestCpu [expr {[cpuSeconds] - $c}]
+            set cpu [expr {$cpu + [cpuSeconds] - $c}]
         }
-        puts [format "%.6f %d %.6f" $best $n $bestCpu]
+        puts [format "%.6f %d %.6f" $best $n [expr {$cpu / $runs}]]
     }
 }

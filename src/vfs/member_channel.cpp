@@ -149,11 +149,11 @@ public:
     int Input(char* buf, int toRead, int* errorCode) {
         if (failure_ == 0) {
             const int got = Read(buf, toRead, errorCode);
-            // A member held whole was summed when it was decoded.
-            if (got > 0 && crcValid_ && expectedCrc_ && !whole_) crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
+            // Summed as delivered, while the bytes are in the cache (a member held whole too).
+            if (got > 0 && crcValid_ && expectedCrc_) crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
             if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
                 crcChecked_ = true;
-                if ((whole_ ? wholeCrc_ : crc_) != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
+                if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
             }
             if (failure_ == 0) return got;
         }
@@ -351,7 +351,6 @@ private:
         in.reset();
         if (decoded.status != VfsWholeInflateStatus::Ok) return RewindHost();
         whole_ = std::move(decoded.bytes);
-        if (expectedCrc_) wholeCrc_ = libdeflate_crc32(0, whole_.get(), static_cast<std::size_t>(uncompressedSize_));
         return 0;
     }
 
@@ -494,7 +493,6 @@ private:
     bool streamStarted_ = false;    // the streaming decoder has been fed since its (re)start
     bool wholeFits_;                // a deflated member to decode whole at the first read from its start
     std::unique_ptr<unsigned char[]> whole_;  // the decoded member, held until the channel closes
-    std::uint32_t wholeCrc_ = 0;              // its CRC-32, when the format records one
 
     std::string memberName_;
     std::optional<std::uint32_t> expectedCrc_;
