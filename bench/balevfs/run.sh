@@ -2,7 +2,7 @@
 # balevfs benchmarks: member reads against plain reads and in-memory decoding, mounting a
 # large directory against Python's zipfile, and peak memory while reading a 1 GiB member.
 # Prints: case, our figure, the baseline's figure, the ratio in elapsed time and in CPU time
-# (user + system), goal. Each timing is the best of three runs, elapsed and CPU each on its
+# (user + system), goal. Each figure is the best of three processes, elapsed and CPU each on its
 # own; on a loaded machine the CPU ratio is the figure that holds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -31,14 +31,14 @@ read_row() {  # label member archive runs goal
        "ratio base/ours $(ratio "$basecpu" "$cpu")"
 }
 read_row "read deflated 256 MiB member" big.txt big256 3 0.95
-read_row "read deflated 24 MiB member of real files, whole" real.bin real24 5 1.5
+read_row "read deflated 24 MiB member of real files, whole" real.bin real24 10 1.5
 
 native=$data/native10000
 if [ ! -d "$native" ]; then
   mkdir -p "$native.tmp" && (cd "$native.tmp" && seq -f "file-%05g.dat" 0 9999 | xargs touch) && mv "$native.tmp" "$native"
 fi
-read -r ours n cpu < <("$sh" "$here/zvfs_bench.tcl" glob "$data/flat10000.zip" dir 5)
-read -r base n2 basecpu < <("$sh" "$here/zvfs_bench.tcl" native "$native" 5)
+read -r ours n cpu < <("$sh" "$here/zvfs_bench.tcl" glob "$data/flat10000.zip" dir 25)
+read -r base n2 basecpu < <("$sh" "$here/zvfs_bench.tcl" native "$native" 25)
 echo "glob of a 10,000-entry directory ($n entries): ours ${ours}s, native directory ($n2 entries) ${base}s," \
      "ratio ours/native $(ratio "$ours" "$base") (no goal); CPU ours ${cpu}s, native ${basecpu}s," \
      "ratio $(ratio "$cpu" "$basecpu")"
