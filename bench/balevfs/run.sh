@@ -54,6 +54,11 @@ for method in zlib lzma; do
   goal=">= 0.85"
   [ "$method" = zlib ] && goal=">= 0.95"
   speed_row "$method 256 MiB read, streamed (MB/s)" 256 "$ours" "$base" "$goal"
+  if [ "$method" = zlib ]; then
+    # Over the whole-member bound: streamed, so the memory stays that of the buffers.
+    read -r growth _ < <("$sh" "$here/read.tcl" memory "$tmp/$method.bale")
+    echo "peak memory growth reading it (KiB) | $growth | - | - | - | < 16384"
+  fi
   rm -f "$tmp/$method.bale"
 done
 
