@@ -24,7 +24,8 @@ double CpuSeconds() {
 }
 
 // Decodes `size` bytes; false when the data do not decode.
-bool Decode(const std::string& method, const std::vector<unsigned char>& in, long long size, unsigned& checksum) {
+bool Decode(const std::string& method, const std::vector<unsigned char>& in, long long size,
+            unsigned& checksum) {
     std::vector<unsigned char> out(65536);
     long long produced = 0;
     if (method == "zlib") {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "zvfs/zip_directory.h"
 #include "formats/zip/records.h"
+#include "zvfs/zip_directory.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -150,7 +150,8 @@ public:
         if (failure_ == 0) {
             const int got = Read(buf, toRead, errorCode);
             // Summed as delivered, while the bytes are in the cache (a member held whole too).
-            if (got > 0 && crcValid_ && expectedCrc_) crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
+            if (got > 0 && crcValid_ && expectedCrc_)
+                crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
             if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
                 crcChecked_ = true;
                 if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
@@ -334,7 +335,8 @@ private:
     int LoadWhole() {
         wholeFits_ = false;
         const Tcl_WideInt stored = inputLeft_;
-        std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[static_cast<std::size_t>(stored) + 1]);
+        std::unique_ptr<unsigned char[]> in(
+            new (std::nothrow) unsigned char[static_cast<std::size_t>(stored) + 1]);
         if (!in) return 0;
         Tcl_WideInt have = 0;
         while (have < stored) {
@@ -346,8 +348,8 @@ private:
             if (got == 0) break;
             have += got;
         }
-        VfsWholeInflateResult decoded =
-            VfsInflateWhole(in.get(), static_cast<std::size_t>(have), static_cast<std::size_t>(uncompressedSize_));
+        VfsWholeInflateResult decoded = VfsInflateWhole(in.get(), static_cast<std::size_t>(have),
+                                                        static_cast<std::size_t>(uncompressedSize_));
         in.reset();
         if (decoded.status != VfsWholeInflateStatus::Ok) return RewindHost();
         whole_ = std::move(decoded.bytes);
@@ -588,7 +590,8 @@ Tcl_Channel VfsCreateMemberChannel(quenlet::ChannelOwner host, Tcl_WideInt dataO
     std::snprintf(name, sizeof name, "%s%x%x", params.namePrefix,
                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(params.entryAddress) >> 12),
                   params.channelNumber);
-    const auto bufferSize = static_cast<int>(std::clamp(params.uncompressedSize, kChannelBufferMin, kChannelBufferMax));
+    const auto bufferSize =
+        static_cast<int>(std::clamp(params.uncompressedSize, kChannelBufferMin, kChannelBufferMax));
     auto* stream = new MemberStream(std::move(host), std::move(params));
     if (!stream->Start(dataOffset)) {
         stream->Close(nullptr);

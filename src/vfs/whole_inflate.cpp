@@ -25,8 +25,8 @@ VfsWholeInflateResult VfsInflateWhole(const unsigned char* in, std::size_t inSiz
     std::size_t produced = 0;
     // A stream that goes on past `expected` bytes fails for want of room (its bytes beyond
     // are never written); one that ends early reports fewer bytes.
-    const libdeflate_result rc =
-        libdeflate_deflate_decompress_ex(decompressor.get(), in, inSize, out.get(), expected, &used, &produced);
+    const libdeflate_result rc = libdeflate_deflate_decompress_ex(decompressor.get(), in, inSize, out.get(),
+                                                                  expected, &used, &produced);
     if (rc != LIBDEFLATE_SUCCESS || produced != expected) return result;
     result.status = VfsWholeInflateStatus::Ok;
     result.bytes = std::move(out);

@@ -20,7 +20,8 @@ Bytes Sample(std::size_t size) {
     std::uint32_t x = 99;
     for (std::size_t i = 0; i < size; ++i) {
         x = x * 1664525u + 1013904223u;
-        out[i] = (i % 64 < 48) ? static_cast<unsigned char>("whole member "[i % 13]) : static_cast<unsigned char>(x >> 24);
+        out[i] = (i % 64 < 48) ? static_cast<unsigned char>("whole member "[i % 13])
+                               : static_cast<unsigned char>(x >> 24);
     }
     return out;
 }
