@@ -23,8 +23,9 @@ struct TypeName {
 };
 constexpr unsigned kTypeMask = 0xF000;
 constexpr TypeName kTypeNames[] = {
-    {0x8000, "file"}, {0x4000, "directory"},   {0xA000, "link"},  {0x1000, "fifo"},
-    {0x2000, "characterSpecial"}, {0x6000, "blockSpecial"}, {0xC000, "socket"},
+    {0x8000, "file"},   {0x4000, "directory"},        {0xA000, "link"},
+    {0x1000, "fifo"},   {0x2000, "characterSpecial"}, {0x6000, "blockSpecial"},
+    {0xC000, "socket"},
 };
 
 const char* TypeOfMode(unsigned mode) {
@@ -72,7 +73,8 @@ bool MountBelow(Tcl_Obj* dir) {
         int length = 0;
         const char* volume = Tcl_GetStringFromObj(elements[i], &length);
         if (static_cast<std::size_t>(length) > text.size() &&
-            Tcl_UtfNcasecmp(volume, text.c_str(), static_cast<unsigned long>(Tcl_NumUtfChars(text.c_str(), -1))) == 0) {
+            Tcl_UtfNcasecmp(volume, text.c_str(),
+                            static_cast<unsigned long>(Tcl_NumUtfChars(text.c_str(), -1))) == 0) {
             return true;
         }
     }
@@ -115,15 +117,16 @@ int ListDirectoryCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
         listed.push_back({std::string(utf.value(), static_cast<std::size_t>(utf.length())), e.type});
     }
     // Tcl's string order, for names in its UTF-8 form, is their byte order.
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.entry < b.entry; });
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.entry < b.entry; });
     listed.erase(std::unique(listed.begin(), listed.end(),
                              [](const Listed& a, const Listed& b) { return a.entry == b.entry; }),
                  listed.end());
 
     int dirLength = 0;
     const char* dirText = Tcl_GetStringFromObj(dir, &dirLength);
-    const std::string prefix =
-        std::string(dirText, static_cast<std::size_t>(dirLength)) + (dirLength > 0 && dirText[dirLength - 1] == '/' ? "" : "/");
+    const std::string prefix = std::string(dirText, static_cast<std::size_t>(dirLength)) +
+                               (dirLength > 0 && dirText[dirLength - 1] == '/' ? "" : "/");
     int relativeLength = 0;
     const char* relativeText = Tcl_GetStringFromObj(objv[2], &relativeLength);
     const std::string relative(relativeText, static_cast<std::size_t>(relativeLength));
