@@ -29,8 +29,8 @@ protected:
 
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
-        for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling)
-            names.push_back(c->name);
+        for (const VfsEntry* c = dir->FirstChild(); c; c = dir->NextChild(c))
+            names.emplace_back(c->name());
         return names;
     }
 
@@ -113,8 +113,8 @@ TEST_F(EntryTree, SnapshotKeepsTheMountOfAnEntryAfterItsUnmount) {
         EXPECT_EQ(snapshot.entry().mount->hostPath, "/somewhere/a.zip");
         EXPECT_EQ(snapshot.entry().offset, 42);
         EXPECT_EQ(snapshot.entry().storedSize, 7);
-        EXPECT_EQ(snapshot.entry().name, "f");
-        EXPECT_EQ(snapshot.entry().firstChild, nullptr);
+        EXPECT_EQ(snapshot.entry().name(), "f");
+        EXPECT_EQ(snapshot.entry().FirstChild(), nullptr);
     }  // the mount goes with the snapshot (the sanitizer build sees a leak or a double free)
     EXPECT_TRUE(tables.Empty());
 }
@@ -190,7 +190,7 @@ TEST_F(EntryTree, ReadersAndAWriterInSeveralThreads) {
                 {
                     const auto lock = tables.ReadLock();
                     int children = 0;
-                    for (const VfsEntry* c = entry->firstChild; c; c = c->nextSibling) ++children;
+                    for (const VfsEntry* c = entry->FirstChild(); c; c = entry->NextChild(c)) ++children;
                     if (entry->mount && entry->mount->live && !entry->isDirectory && children) ++wrongPaths;
                     if (entry->mount && entry->mount->live) VfsEntrySnapshot snapshot(*entry);
                 }
