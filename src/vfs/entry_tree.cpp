@@ -10,6 +10,10 @@
 
 namespace quenlet::vfs {
 
+// An archive may hold hundreds of thousands of entries: keep them at 80 bytes before
+// their names on 64-bit hosts.
+static_assert(sizeof(void*) != 8 || sizeof(VfsEntry) <= 80);
+
 namespace {
 
 char LowerAscii(char c) {

@@ -80,8 +80,10 @@ struct VfsEntry {
     std::uint16_t method = 0;  // VfsMethod value for the formats that use it, else the format's own code
     bool isDirectory : 1 = false;
     bool encrypted : 1 = false;
-    bool inTable : 1 = false;   // in the file table (under the tables' lock)
-    bool namedInline : 1 = false;
+    bool inTable : 1 = false;  // in the file table (under the tables' lock)
+    // Set once by Create; a byte of its own, as names are read without the lock while the
+    // bit-fields above may change under it.
+    bool namedInline = false;
 
     VfsEntry() = default;
     VfsEntry(const VfsEntry&) = delete;
