@@ -163,11 +163,11 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
         });
         if (valid) {
             // An archive moved as a whole (bytes put in front): its offsets move with it.
-            const std::int64_t shift = OffsetShift(source, end, walk);
+            // Every record's offset must fit, those of skipped names too.
+            const auto shift = static_cast<std::uint64_t>(OffsetShift(source, end, walk));
+            valid = walk.count == 0 || FitsWide(walk.highestOffset + shift);
             for (VfsEntry* entry : staged.entries()) {
-                const std::uint64_t offset = static_cast<std::uint64_t>(entry->offset) + static_cast<std::uint64_t>(shift);
-                valid = valid && FitsWide(offset);
-                entry->offset = static_cast<Tcl_WideInt>(offset);
+                entry->offset = static_cast<Tcl_WideInt>(static_cast<std::uint64_t>(entry->offset) + shift);
             }
         }
     }
