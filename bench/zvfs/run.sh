@@ -27,7 +27,7 @@ if command -v unzip > /dev/null; then
   read -r base basecpu < <("$py" "$here/timed_run.py" 5 unzip -l "$big")
   echo "mount $members-member zip, best of 5: ours ${ours}s (CPU ${ourscpu}s), unzip -l ${base}s" \
        "(CPU ${basecpu}s), ratio ours/base $(ratio "$ours" "$base") (CPU $(ratio "$ourscpu" "$basecpu"))" \
-       "(goal: no worse than 0.31)"
+       "(goal <= 0.31)"
 else
   echo "mount $members-member zip: ours ${ours}s (CPU ${ourscpu}s); unzip not installed, no baseline"
 fi

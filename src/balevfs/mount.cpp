@@ -140,6 +140,7 @@ int ReadPass(Tcl_Channel chan, bool directoryLayout, bool recordHeaders, Pass& p
 // Puts the members of a checked pass into the file table, later records replacing earlier
 // ones of the same path. The caller holds the write lock.
 void AddPass(VfsTables& tables, BaleMount* mount, Pass& pass) {
+    tables.ReserveEntries(pass.members.size() + 1);
     for (VfsEntry*& entry : pass.members) {
         if (entry) tables.AddStaged(mount, std::exchange(entry, nullptr));
     }

@@ -100,9 +100,11 @@ bool VfsFileTable::HasKey(const VfsEntry* entry, std::string_view key) {
 VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
+    const std::uint8_t tag = Tag(hash);
     for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return nullptr;
+        if (tags_[i] != tag) continue;
         VfsEntry* entry = slots_[i];
-        if (!entry) return nullptr;
         if (entry->hash == hash && HasKey(entry, key)) return entry;
     }
 }
@@ -110,9 +112,11 @@ VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
 VfsEntry* VfsFileTable::FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
+    const std::uint8_t tag = Tag(hash);
     for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return nullptr;
+        if (tags_[i] != tag) continue;
         VfsEntry* entry = slots_[i];
-        if (!entry) return nullptr;
         if (entry->hash != hash) continue;
         if (entry->parent == parent) {
             if (EqualsIgnoringCase(entry->name(), name)) return entry;
@@ -126,13 +130,22 @@ VfsEntry* VfsFileTable::FindChild(const VfsEntry* parent, std::string_view name,
     }
 }
 
+void VfsFileTable::Place(VfsEntry* entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(entry->hash);
+    while (tags_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = entry;
+    tags_[i] = Tag(entry->hash);
+}
+
+void VfsFileTable::Reserve(std::size_t count) {
+    while (count * 4 > slots_.size() * 3) Grow();
+}
+
 void VfsFileTable::Insert(VfsEntry* entry) {
     // At most three quarters full.
     if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = Home(entry->hash);
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = entry;
+    Place(entry);
     ++count_;
 }
 
@@ -142,30 +155,27 @@ void VfsFileTable::Erase(VfsEntry* entry) {
     while (slots_[i] != entry) i = (i + 1) & mask;
     // Moves back the entries after the gap that may not stay behind it (linear probing
     // finds an entry only while no empty slot lies between its home and its place).
-    for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
-        VfsEntry* next = slots_[j];
-        if (!next) break;
-        const std::size_t home = Home(next->hash);
+    for (std::size_t j = (i + 1) & mask; tags_[j] != 0; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j]->hash);
         const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
         if (stays) continue;
-        slots_[i] = next;
+        slots_[i] = slots_[j];
+        tags_[i] = tags_[j];
         i = j;
     }
     slots_[i] = nullptr;
+    tags_[i] = 0;
     --count_;
 }
 
 void VfsFileTable::Grow() {
-    std::vector<VfsEntry*> old = std::move(slots_);
+    const std::vector<VfsEntry*> old = std::move(slots_);
     const std::size_t size = old.empty() ? 16 : old.size() * 2;
     slots_.assign(size, nullptr);
+    tags_.assign(size, 0);
     shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
-    const std::size_t mask = size - 1;
     for (VfsEntry* entry : old) {
-        if (!entry) continue;
-        std::size_t i = Home(entry->hash);
-        while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = entry;
+        if (entry) Place(entry);
     }
 }
 
@@ -226,6 +236,10 @@ VfsEntry* VfsTables::AddMember(VfsMount* mount, std::span<const std::string_view
         parent = entry;
     }
     return parent;
+}
+
+void VfsTables::ReserveEntries(std::size_t count) {
+    files_.Reserve(files_.Size() + count);
 }
 
 VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& components) {

@@ -123,7 +123,7 @@ private:
 };
 
 // The file table: entries by the hash of their lower-case full path, in one array with
-// open addressing (linear probing). An entry keeps its own hash, and its full path is
+// open addressing (linear probing) and a tag byte a slot. An entry keeps its own hash, and its full path is
 // compared through its parents, so the table stores no keys. Not locked itself.
 class VfsFileTable {
 public:
@@ -135,6 +135,7 @@ public:
     // The entry under `parent`'s path, "/" and `name` (either letter case), whose hash is
     // `hash`; null when there is none.
     VfsEntry* FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const;
+    void Reserve(std::size_t count);  // room for `count` entries in all
     void Insert(VfsEntry* entry);  // not in the table yet, hash set
     void Erase(VfsEntry* entry);   // in the table
     std::size_t Size() const { return count_; }
@@ -152,9 +153,14 @@ private:
     std::size_t Home(std::uint32_t hash) const {
         return static_cast<std::size_t>((hash * 0x9E3779B1u) >> shift_);
     }
+    // A byte of the hash beside each slot, so that a probe looks at an entry only when its
+    // tag agrees; 0 marks an empty slot.
+    static std::uint8_t Tag(std::uint32_t hash) { return static_cast<std::uint8_t>(hash >> 25 | 0x80); }
+    void Place(VfsEntry* entry);
     void Grow();
 
     std::vector<VfsEntry*> slots_;
+    std::vector<std::uint8_t> tags_;
     std::size_t count_ = 0;
     unsigned shift_ = 32;
 };
@@ -203,6 +209,9 @@ public:
     static VfsEntry* StageMember(std::string_view name);
     VfsEntry* AddStaged(VfsMount* mount, VfsEntry* staged);
     static void DiscardStaged(VfsEntry* staged) { VfsEntry::Destroy(staged); }
+    // Room in the file table for `count` more entries, so that adding them does not grow
+    // it step by step. Write lock.
+    void ReserveEntries(std::size_t count);
 
     // Makes `mount` the entry's mount, keeping the mounts' counts right. Write lock.
     static void SetMount(VfsEntry* entry, VfsMount* mount);

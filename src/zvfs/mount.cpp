@@ -85,6 +85,7 @@ public:
     std::vector<VfsEntry*>& entries() { return entries_; }
     // Puts them all into the tables (write lock held).
     void AddTo(VfsTables& tables, VfsMount* mount) {
+        tables.ReserveEntries(entries_.size() + 1);
         for (VfsEntry*& entry : entries_) tables.AddStaged(mount, std::exchange(entry, nullptr));
         entries_.clear();
     }
