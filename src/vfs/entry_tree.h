@@ -103,7 +103,9 @@ struct VfsEntry {
 
     // The first child, and the one after `child`; null at the end.
     VfsEntry* FirstChild() const { return lastChild ? lastChild->nextSibling : nullptr; }
-    VfsEntry* NextChild(const VfsEntry* child) const { return child == lastChild ? nullptr : child->nextSibling; }
+    VfsEntry* NextChild(const VfsEntry* child) const {
+        return child == lastChild ? nullptr : child->nextSibling;
+    }
 };
 
 // A copy of an entry's fields, taken under the read lock, for work that must not hold it
@@ -123,8 +125,9 @@ private:
 };
 
 // The file table: entries by the hash of their lower-case full path, in one array with
-// open addressing (linear probing) and a tag byte a slot. An entry keeps its own hash, and its full path is
-// compared through its parents, so the table stores no keys. Not locked itself.
+// open addressing (linear probing) and a tag byte a slot. An entry keeps its own hash,
+// and its full path is compared through its parents, so the table stores no keys. Not
+// locked itself.
 class VfsFileTable {
 public:
     // Hash of lower-case text: `seed` continues the hash of the text in front of it.
@@ -136,8 +139,8 @@ public:
     // `hash`; null when there is none.
     VfsEntry* FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const;
     void Reserve(std::size_t count);  // room for `count` entries in all
-    void Insert(VfsEntry* entry);  // not in the table yet, hash set
-    void Erase(VfsEntry* entry);   // in the table
+    void Insert(VfsEntry* entry);     // not in the table yet, hash set
+    void Erase(VfsEntry* entry);      // in the table
     std::size_t Size() const { return count_; }
     template <class Visit>
     void ForEach(Visit&& visit) const {

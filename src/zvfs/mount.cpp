@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/zip/records.h"
 #include "vfs/member_channel.h"
 #include "vfs/mount_commands.h"
 #include "vfs/path.h"
@@ -14,7 +15,6 @@
 #include "zvfs/dos_time.h"
 #include "zvfs/state.h"
 #include "zvfs/zip_directory.h"
-#include "formats/zip/records.h"
 #include "zvfs/zip_names.h"
 
 namespace quenlet::zvfs {

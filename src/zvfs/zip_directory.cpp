@@ -141,7 +141,8 @@ std::int64_t OffsetShift(ByteSource& source, const EndRecord& end, const Central
         !Shift(first, walk.start, end.directoryOffset)) {
         return 0;
     }
-    if (SignatureAt(source, walk.firstOffset, kLocalSignature) && !SignatureAt(source, first, kLocalSignature)) {
+    if (SignatureAt(source, walk.firstOffset, kLocalSignature) &&
+        !SignatureAt(source, first, kLocalSignature)) {
         return 0;
     }
     return static_cast<std::int64_t>(walk.start - end.directoryOffset);
@@ -152,12 +153,13 @@ bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory
     directory.offsetShift = 0;
     directory.members.clear();
     CentralDirectoryWalk walk;
-    const bool read = WalkCentralDirectory(source, end, walk, [&](const ZipMember& member, std::string_view name) {
-        if (directory.members.empty()) directory.members.reserve(static_cast<std::size_t>(end.entries));
-        directory.members.push_back(member);
-        directory.members.back().name.assign(name);
-        return true;
-    });
+    const bool read =
+        WalkCentralDirectory(source, end, walk, [&](const ZipMember& member, std::string_view name) {
+            if (directory.members.empty()) directory.members.reserve(static_cast<std::size_t>(end.entries));
+            directory.members.push_back(member);
+            directory.members.back().name.assign(name);
+            return true;
+        });
     if (!read) return false;
     directory.offsetShift = OffsetShift(source, end, walk);
     if (directory.offsetShift != 0) {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/zip/records.h"
@@ -52,8 +52,8 @@ bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory
 
 // What a walk of the central directory found beside the records.
 struct CentralDirectoryWalk {
-    std::uint64_t start = 0;  // where the directory was found
-    std::uint64_t count = 0;  // records visited
+    std::uint64_t start = 0;        // where the directory was found
+    std::uint64_t count = 0;        // records visited
     std::uint64_t firstOffset = 0;  // the first record's local-header offset, as stated
     std::uint64_t lowestOffset = 0;
     std::uint64_t highestOffset = 0;

@@ -140,7 +140,8 @@ bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end
     return true;
 }
 
-std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSizeOut, std::string_view* name) {
+std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSizeOut,
+                                                  std::string_view* name) {
     if (bytes.size() < kCentralHeaderSize || !HasSignature(bytes, 0, kCentralSignature)) {
         return std::nullopt;
     }

@@ -111,7 +111,8 @@ struct ZipMember {
 std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSize = nullptr);
 // The same, with the name left where it is: `name` views it in `bytes` and the record's
 // own name stays empty (no copy is made).
-std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSize, std::string_view* name);
+std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSize,
+                                                  std::string_view* name);
 // The whole length of a central header from its fixed part (at least kCentralHeaderSize
 // bytes): fixed part, name, extra field and comment.
 std::size_t CentralHeaderSize(Bytes fixedPart);

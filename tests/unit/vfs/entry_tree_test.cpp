@@ -1,5 +1,4 @@
 #include "vfs/entry_tree.h"
-#include "vfs/path.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "vfs/path.h"
 
 using namespace quenlet::vfs;
 
@@ -30,8 +31,7 @@ protected:
 
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
-        for (const VfsEntry* c = dir->FirstChild(); c; c = dir->NextChild(c))
-            names.emplace_back(c->name());
+        for (const VfsEntry* c = dir->FirstChild(); c; c = dir->NextChild(c)) names.emplace_back(c->name());
         return names;
     }
 
@@ -252,7 +252,8 @@ TEST_F(EntryTree, StagedMembersTakeTheirPlace) {
     const Case cases[] = {
         {"../Top.txt", "/mnt/top.txt", "Top.txt"},
         {"d\\e//F.txt", "/mnt/d/e/f.txt", "F.txt"},
-        {"a-directory-name-of-some-length/and-another-one/leaf", "/mnt/a-directory-name-of-some-length/and-another-one/leaf", "leaf"},
+        {"a-directory-name-of-some-length/and-another-one/leaf",
+         "/mnt/a-directory-name-of-some-length/and-another-one/leaf", "leaf"},
     };
     for (const Case& c : cases) {
         VfsEntry* staged = VfsTables::StageMember(c.name);

@@ -278,10 +278,11 @@ TEST(ZipDirectory, LargeDirectoriesAreReadAcrossWindows) {
     std::mt19937 random(3);
     for (int i = 0; i < 60; ++i) {
         const std::size_t commentSize = i == 7 ? 65535 : random() % 30000;
-        records.push_back({.name = std::string(i == 7 ? 65535 : 1 + random() % 300, static_cast<char>('a' + i % 26)),
-                           .offset = static_cast<std::uint32_t>(i),
-                           .extra = std::string(i == 7 ? 65535 : 0, 'x'),
-                           .comment = std::string(commentSize, 'c')});
+        records.push_back(
+            {.name = std::string(i == 7 ? 65535 : 1 + random() % 300, static_cast<char>('a' + i % 26)),
+             .offset = static_cast<std::uint32_t>(i),
+             .extra = std::string(i == 7 ? 65535 : 0, 'x'),
+             .comment = std::string(commentSize, 'c')});
     }
     ZipDirectory dir;
     std::string error;
