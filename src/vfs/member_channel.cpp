@@ -149,9 +149,11 @@ public:
     int Input(char* buf, int toRead, int* errorCode) {
         if (failure_ == 0) {
             const int got = Read(buf, toRead, errorCode);
+            // Only members with a recorded CRC-32 (ZIP's) are summed: bale records carry none.
             // Summed as delivered, while the bytes are in the cache (a member held whole too).
-            if (got > 0 && crcValid_ && expectedCrc_)
+            if (got > 0 && crcValid_ && expectedCrc_) {
                 crc_ = libdeflate_crc32(crc_, buf, static_cast<std::size_t>(got));
+            }
             if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
                 crcChecked_ = true;
                 if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");
