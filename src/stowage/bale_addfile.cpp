@@ -82,7 +82,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
         return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     if (compressed && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
-    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
 // Encrypts (when the member is encrypted) and writes one block of stored bytes.

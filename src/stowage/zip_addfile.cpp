@@ -71,7 +71,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     if (m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     // Opened before anything is written, so that a file that cannot be read
     // leaves no trace in the archive.
-    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
 // Compresses the input behind the name, checksumming each block as it is read.
