@@ -117,6 +117,6 @@ echo "  (64 MiB: xz --format=lzma -6 $(stat -c %s "$work/out64.lzma") bytes, lzm
 mem() { printf "%-38s %10s %12s %8s %s\n" "$1" "$2" "$3" "$(ratio "$2 / $3")" "$4"; }
 echo "peak memory (KiB): ours, against ours at the smaller size"
 mem "zlib peak KiB 256 MiB vs 64 MiB" "$zl_kb" "$zl64_kb" "flat (~1.0)"
-mem "zlib peak KiB 32 MiB (bound) vs 64 MiB" "$zl32_kb" "$zl64_kb" "the bound's cost: ~2 x 32 MiB more"
+mem "zlib peak KiB 32 MiB (bound) vs 64 MiB" "$zl32_kb" "$zl64_kb" "the bound's cost: the file and its compressed form"
 mem "lzma peak KiB 64 MiB vs 16 MiB" "$lz_kb" "$lz16_kb" "flat (~1.0)"
 mem "none peak KiB 256 MiB vs 64 MiB" "$no_kb" "$no64_kb" "flat (~1.0)"
