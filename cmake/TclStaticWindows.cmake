@@ -6,6 +6,20 @@ if(NOT deps OR NOT EXISTS ${deps}/complete)
   message(FATAL_ERROR "QUENLET_WINDOWS_DEPS must name the cache that tools/windows-deps.sh prints")
 endif()
 
+# Every path found below names the cache. When the cache changes (new sources or a new recipe),
+# forget what was found in the old one, so that nothing mixes the two.
+if(QUENLET_WINDOWS_DEPS_USED AND NOT QUENLET_WINDOWS_DEPS_USED STREQUAL deps)
+  get_cmake_property(cached CACHE_VARIABLES)
+  foreach(variable IN LISTS cached)
+    get_property(value CACHE ${variable} PROPERTY VALUE)
+    string(FIND "${value}" "${QUENLET_WINDOWS_DEPS_USED}" at)
+    if(at GREATER_EQUAL 0)
+      unset(${variable} CACHE)
+    endif()
+  endforeach()
+endif()
+set(QUENLET_WINDOWS_DEPS_USED ${deps} CACHE INTERNAL "the dependency cache the found paths name")
+
 # Tcl's and Tk's headers declare their functions for a static library only with STATIC_BUILD.
 add_compile_definitions(STATIC_BUILD LZMA_API_STATIC)
 # The static libtcl86.a holds the registry and dde packages and zlib as well.
