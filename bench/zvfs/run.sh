@@ -17,6 +17,25 @@ for a in m65000 m100000; do
        "python zipfile open+namelist ${base}s, ratio ours/base $(ratio "$ours" "$base") (goal <= 0.5)"
 done
 
+# Mounting the 100,000-member archive: time against Info-ZIP's `unzip -l` listing it, and
+# the memory the mount takes at its peak and keeps, per member, against the same process
+# just before the mount.
+big=$data/m100000.zip
+read -r _ members < <("$py" "$here/python_list.py" "$big" 1)
+read -r ours ourscpu < <("$sh" "$here/zvfs_bench.tcl" mounttime "$big" 5)
+if command -v unzip > /dev/null; then
+  read -r base basecpu < <("$py" "$here/timed_run.py" 5 unzip -l "$big")
+  echo "mount $members-member zip, best of 5: ours ${ours}s (CPU ${ourscpu}s), unzip -l ${base}s" \
+       "(CPU ${basecpu}s), ratio ours/base $(ratio "$ours" "$base") (CPU $(ratio "$ourscpu" "$basecpu"))" \
+       "(goal <= 0.31)"
+else
+  echo "mount $members-member zip: ours ${ours}s (CPU ${ourscpu}s); unzip not installed, no baseline"
+fi
+read -r before peak after < <("$sh" "$here/zvfs_bench.tcl" memory "$big")
+echo "mount memory, $members-member zip: peak $(( (peak - before) / members )) bytes a member," \
+     "kept $(( (after - before) / members )) bytes a member (process before the mount:" \
+     "$(( before / 1024 )) KiB resident; peak $(( peak / 1024 )) KiB) (goal: peak <= 200)"
+
 read -r ours bytes < <("$sh" "$here/zvfs_bench.tcl" read "$data/big256.zip" big.txt 3)
 read -r base bytes2 < <("$build/bench_zvfs_inflate" "$data/big256.zip" big.txt 3)
 echo "read deflated 256 MiB member, best of 3 ($bytes bytes, baseline $bytes2): ours ${ours}s," \

@@ -109,6 +109,23 @@ proc ::stowage::ChildEntries {dir relative} {
     return $triples
 }
 
+# The entries directly in $dir as ChildEntries gives them, each followed by its `file type`.
+# The writer package lists a directory of the operating system itself, types included; one that
+# a mounted file system has a say in (or any it cannot read) is listed by glob and `file type`.
+proc ::stowage::TypedChildEntries {dir relative} {
+    if {[info commands ::stowage::listDirectory] ne ""} {
+        lassign [::stowage::listDirectory $dir $relative] listed entries
+        if {$listed} {
+            return $entries
+        }
+    }
+    set result {}
+    foreach {path entry name} [ChildEntries $dir $relative] {
+        lappend result $path $entry $name [file type $path]
+    }
+    return $result
+}
+
 # Calls an addtree -progress command, if any, in the global scope after a
 # member is stored.
 proc ::stowage::Progress {progress path name stored} {
@@ -130,8 +147,7 @@ proc ::stowage::TreeEntries {dir relative} {
 # Appends the entries below $dir (in the form `file join` gives) to the caller's list $resultVar.
 proc ::stowage::TreeEntriesInto {resultVar dir relative} {
     upvar 1 $resultVar result
-    foreach {path entry name} [ChildEntries $dir $relative] {
-        set type [file type $path]
+    foreach {path entry name type} [TypedChildEntries $dir $relative] {
         lappend result $path $name $type
         if {$type eq "directory"} {
             TreeEntriesInto result $path $name
@@ -168,8 +184,7 @@ proc ::stowage::RealPath {path} {
 # holds the resolved paths of $dir and of every directory above it in the walk.
 proc ::stowage::FollowedEntriesInto {resultVar dir relative ancestors root onOutside} {
     upvar 1 $resultVar result
-    foreach {path entry name} [ChildEntries $dir $relative] {
-        set type [file type $path]
+    foreach {path entry name type} [TypedChildEntries $dir $relative] {
         set real [lindex $ancestors end]/$entry
         if {$type eq "link"} {
             if {![file exists $path]} {

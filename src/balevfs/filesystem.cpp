@@ -19,8 +19,7 @@ VfsTables& Tables() {
 
 Tcl_Obj* MethodAttribute(const VfsEntry& entry) {
     static const char* const kMethodNames[] = {"none", "zlib", "lzma"};
-    return Tcl_NewStringObj(entry.method >= 0 && entry.method <= 2 ? kMethodNames[entry.method] : "unknown",
-                            -1);
+    return Tcl_NewStringObj(entry.method <= 2 ? kMethodNames[entry.method] : "unknown", -1);
 }
 
 constexpr VfsAttribute kAttributes[] = {

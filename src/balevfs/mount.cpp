@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "balevfs/balevfs.h"
@@ -71,13 +72,19 @@ void SetResult(Tcl_Interp* interp, const char* text) {
     if (interp) Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
 }
 
-// The records of one mount pass, read and checked but not yet in the tables.
+// The records of one mount pass, read and checked but not yet in the tables: each member
+// already as its entry (staged), freed with the pass unless handed to the tables.
 struct Pass {
-    struct Member {
-        bale::MemberRecord record;
-        Tcl_WideInt dataOffset = 0;
-    };
-    std::vector<Member> members;
+    Pass() = default;
+    ~Pass() {
+        for (VfsEntry* entry : members) {
+            if (entry) VfsTables::DiscardStaged(entry);
+        }
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    std::vector<VfsEntry*> members;      // null for a name that names the mount point
     std::string headers;                 // raw records for the info array's "headers"
     std::optional<Tcl_WideInt> coreEnd;  // its "offset": where "boot.tcl"'s stored bytes end
     Tcl_WideInt resumePosition = 0;      // after "splash.tcl", when the pass stopped there
@@ -112,7 +119,17 @@ int ReadPass(Tcl_Channel chan, bool directoryLayout, bool recordHeaders, Pass& p
             }
         }
         const bool splash = member->name == "splash.tcl";
-        pass.members.push_back({std::move(*member), dataOffset});
+        VfsEntry* entry = VfsTables::StageMember(member->name);
+        if (entry) {
+            entry->isDirectory = false;
+            entry->method = static_cast<std::uint16_t>(member->method);
+            entry->encrypted = member->encrypted;
+            entry->time = member->time;
+            entry->uncompressedSize = member->uncompressedSize;
+            entry->storedSize = member->storedSize;
+            entry->offset = dataOffset;
+        }
+        pass.members.push_back(entry);
         if (splash) {
             pass.resumePosition = Tcl_Tell(chan);
             return BALEVFS_SPLASH_STOP;
@@ -122,19 +139,10 @@ int ReadPass(Tcl_Channel chan, bool directoryLayout, bool recordHeaders, Pass& p
 
 // Puts the members of a checked pass into the file table, later records replacing earlier
 // ones of the same path. The caller holds the write lock.
-void AddPass(VfsTables& tables, BaleMount* mount, const Pass& pass) {
-    for (const Pass::Member& m : pass.members) {
-        const std::vector<std::string> components = VfsMemberComponents(m.record.name);
-        if (components.empty()) continue;
-        VfsEntry* entry = tables.AddMember(mount, components);
-        entry->isDirectory = false;
-        entry->method = static_cast<int>(m.record.method);
-        entry->encrypted = m.record.encrypted;
-        entry->time = m.record.time;
-        entry->uncompressedSize = m.record.uncompressedSize;
-        entry->storedSize = m.record.storedSize;
-        entry->offset = m.dataOffset;
-        VfsTables::SetMount(entry, mount);
+void AddPass(VfsTables& tables, BaleMount* mount, Pass& pass) {
+    tables.ReserveEntries(pass.members.size() + 1);
+    for (VfsEntry*& entry : pass.members) {
+        if (entry) tables.AddStaged(mount, std::exchange(entry, nullptr));
     }
 }
 

@@ -1,5 +1,5 @@
 # The two programs both builds make from the bare runtime: quenlet${suffix}, the bare runtime
-# without debug information and with its core archive appended (the members given as pairs of
+# stripped of its symbol table and debug information and with its core archive appended (the members given as pairs of
 # source and member name, boot.tcl last: it closes the core), and quenlet-wrap${suffix}, that
 # runtime wrapped with the wrap script as its application. `shell` runs the writer scripts (a
 # quenletsh of this machine); `shell_depends` is what it is built from.
@@ -18,7 +18,7 @@ function(quenlet_runtime_programs suffix shell shell_depends)
   set(stripped ${CMAKE_CURRENT_BINARY_DIR}/quenlet_stripped${suffix})
   add_custom_command(
     OUTPUT ${runtime}
-    COMMAND ${CMAKE_STRIP} --strip-debug -o ${stripped} $<TARGET_FILE:quenlet_bare>
+    COMMAND ${CMAKE_STRIP} --strip-all -o ${stripped} $<TARGET_FILE:quenlet_bare>
     COMMAND ${shell_with_library} ${script_dir}/build_runtime.tcl ${runtime} ${stripped} ${core_list}
     DEPENDS ${shell_depends} quenlet_bare ${script_dir}/build_runtime.tcl ${script_dir}/boot.tcl
             ${script_dir}/pkgIndex_tile.tcl ${script_dir}/pkgIndex_itcl.tcl ${script_dir}/pkgIndex_thread.tcl

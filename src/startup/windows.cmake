@@ -45,6 +45,7 @@ add_executable(quenlet_bare WIN32 quenlet_main_windows.cpp quenlet.rc)
 target_include_directories(quenlet_bare PRIVATE ${TK_RESOURCE_DIR})
 target_link_libraries(quenlet_bare PRIVATE quenlet_boot)
 set_target_properties(quenlet_bare PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+quenlet_compact_executable(quenlet_bare)
 set_property(SOURCE quenlet.rc APPEND PROPERTY OBJECT_DEPENDS
   ${TK_RESOURCE_DIR}/tk_base.rc ${CMAKE_CURRENT_SOURCE_DIR}/quenlet.exe.manifest)
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "stowage/archive_io.h"
+#include "stowage/native_path.h"
+#include "stowage/os_handle.h"
 
 namespace quenlet::stowage {
 
@@ -147,19 +149,26 @@ int StowagePrepareAddfile(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], c
     }
 
     // The status of the file itself comes first: for anything but a symbolic link it is also the
-    // status of what the name leads to, so only a link costs a second call.
+    // status of what the name leads to, so only a link costs a second call. A native file is asked
+    // of the system directly; anything else of the file system Tcl finds for it.
+    const bool native = StowageNativePath(request.fileName, request.nativePath);
+    if (!native) request.nativePath.clear();
+    const auto status = [&](bool followLinks, Tcl_StatBuf* buf) {
+        if (native) return platform::PathStatus(request.nativePath.c_str(), followLinks, buf);
+        return (followLinks ? Tcl_FSStat(request.fileName, buf) : Tcl_FSLstat(request.fileName, buf)) == 0;
+    };
     Tcl_StatBuf own{};
-    const bool haveOwn = Tcl_FSLstat(request.fileName, &own) == 0;
+    const bool haveOwn = status(false, &own);
     if (haveOwn && (own.st_mode & kFileTypeMask) != kSymbolicLinkType) {
         request.status = own;
-    } else if (Tcl_FSStat(request.fileName, &request.status) != 0) {
+    } else if (!status(true, &request.status)) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": no such file or directory",
                                                Tcl_GetString(request.fileName)));
         return TCL_ERROR;
     } else if (haveOwn) {
         request.linkMode = own.st_mode;
     }
-    request.virtualInput = StowageIsVfsPath(request.fileName);
+    request.virtualInput = !native && StowageIsVfsPath(request.fileName);
 
     request.mtime = static_cast<long>(request.status.st_mtime);
     request.uid = static_cast<int>(request.status.st_uid);

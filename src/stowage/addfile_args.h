@@ -52,6 +52,9 @@ struct StowageAddfileRequest {
     Tcl_Channel archive = nullptr;
     Tcl_StatBuf status{};
     bool virtualInput = false;  // the file lies in a mounted archive: read it through Tcl
+    // Set for a file that the operating system reaches by this path directly (StowageNativePath):
+    // its status came from the system, and the system opens and reads it. Empty otherwise.
+    std::string nativePath;
     // The mode of fileName itself when it is a symbolic link (status then describes its target).
     std::optional<unsigned> linkMode;
 

@@ -48,11 +48,19 @@ std::size_t StowageWriteArchiveAt(Tcl_Channel channel, Tcl_WideInt offset, const
     return platform::WriteAllAt(handle, static_cast<long long>(offset), buffer, count);
 }
 
-int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput) {
+int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput,
+                       const std::string& nativePath) {
     fileName_.reset(fileName);
     expected_ = expectedSize;
     delivered_ = 0;
     virtual_ = virtualInput;
+    if (!nativePath.empty()) {
+        if (file_.open(nativePath.c_str())) return TCL_OK;
+        Tcl_SetErrno(errno);
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't open \"%s\": %s", Tcl_GetString(fileName),
+                                               Tcl_PosixError(interp)));
+        return TCL_ERROR;
+    }
     Tcl_Channel chan = Tcl_FSOpenFileChannel(interp, fileName, "r", 0);
     if (chan == nullptr) return TCL_ERROR;
     channel_ = ChannelOwner(chan);
@@ -62,8 +70,17 @@ int StowageInput::open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expect
     return Tcl_SetChannelOption(interp, chan, "-translation", "binary");
 }
 
+bool StowageInput::systemHandle(ClientData* handle) const {
+    if (file_.isOpen()) {
+        *handle = file_.handle();
+        return true;
+    }
+    return !virtual_ && Tcl_GetChannelHandle(channel_.get(), TCL_READABLE, handle) == TCL_OK;
+}
+
 long StowageInput::read(Tcl_Interp* interp, unsigned char* buffer, std::size_t count) {
-    long got = StowageReadInput(channel_.get(), buffer, count, virtual_);
+    long got = file_.isOpen() ? platform::ReadSome(file_.handle(), buffer, count)
+                              : StowageReadInput(channel_.get(), buffer, count, virtual_);
     if (got < 0) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(fileName_.get()),
                                                Tcl_PosixError(interp)));
@@ -82,8 +99,7 @@ int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned c
                          std::size_t blockSize) {
     ClientData from = nullptr;
     ClientData to = nullptr;
-    if (!virtual_ && Tcl_GetChannelHandle(channel_.get(), TCL_READABLE, &from) == TCL_OK &&
-        Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
+    if (systemHandle(&from) && Tcl_GetChannelHandle(archive.channel(), TCL_WRITABLE, &to) == TCL_OK) {
         constexpr Tcl_WideInt kMaxStep = Tcl_WideInt{1} << 30;
         // Holes in the input stay holes in the archive where skipping ahead gives the same bytes:
         // when the member is written at the archive's end.
@@ -126,6 +142,7 @@ int StowageInput::copyTo(Tcl_Interp* interp, StowageArchive& archive, unsigned c
 
 int StowageInput::close(Tcl_Interp* interp) {
     channel_.close();
+    file_.close();
     if (delivered_ != expected_) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("error adding \"%s\": the file shrank while it was being read",
                                                Tcl_GetString(fileName_.get())));

@@ -5,8 +5,10 @@
 #include <tcl.h>
 
 #include <cstddef>
+#include <string>
 
 #include "common/tcl_ref.h"
+#include "stowage/os_handle.h"
 
 namespace quenlet::stowage {
 
@@ -40,8 +42,11 @@ enum class StowagePosition { Required, IfSeekable };
 // that the file's status announced, because the member record is made from that size.
 class StowageInput {
 public:
-    // Opens `fileName`; on failure leaves the channel layer's open error in the interpreter.
-    int open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput);
+    // Opens `fileName`: by `nativePath` through the operating system when that is given (see
+    // StowageNativePath), else as a Tcl channel. On failure leaves the open error in the interpreter
+    // ("couldn't open "fileName": reason").
+    int open(Tcl_Interp* interp, Tcl_Obj* fileName, Tcl_WideInt expectedSize, bool virtualInput,
+             const std::string& nativePath);
     // Next block: bytes read, 0 at the end, -1 with a message in the interpreter.
     long read(Tcl_Interp* interp, unsigned char* buffer, std::size_t count);
     // Copies the rest of the file unchanged to the archive: inside the kernel where the platform
@@ -52,7 +57,11 @@ public:
     int close(Tcl_Interp* interp);
 
 private:
+    // The operating-system handle to read from, when there is one.
+    bool systemHandle(ClientData* handle) const;
+
     ChannelOwner channel_;
+    platform::NativeFile file_;
     ObjRef fileName_;
     Tcl_WideInt expected_ = 0;
     Tcl_WideInt delivered_ = 0;

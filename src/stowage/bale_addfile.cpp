@@ -88,7 +88,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
     // Without the memory for it a small file streams like a large one.
     m.compressWhole = m.method == bale::Method::Zlib && StowageDeflatesWhole(r.size()) &&
                       m.whole.reserve(static_cast<std::size_t>(r.size()), r.level.value_or(Z_DEFAULT_COMPRESSION));
-    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
 // Encrypts (when the member is encrypted) and writes one block of stored bytes.

@@ -5,6 +5,8 @@
 #include <tcl.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quenlet::stowage::platform {
 
@@ -47,5 +49,49 @@ struct DeviceNumbers {
     long long minor = 0;
 };
 DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status);
+
+// Files named by a native path (in the system encoding), reached without Tcl's file-system layer.
+// Where the platform does not offer this, DirectFileAccess() is false and the callers go through
+// Tcl; the other calls then fail with ENOSYS.
+bool DirectFileAccess();
+
+// The status of the file a native path names: of a symbolic link itself unless `followLinks`.
+// False with errno on failure.
+bool PathStatus(const char* nativePath, bool followLinks, Tcl_StatBuf* status);
+
+// The target of the symbolic link a native path names, as the system gives it. False with errno.
+bool ReadLink(const char* nativePath, std::string& target);
+
+// One entry of a directory as the system lists it, with the type names of Tcl's `file type`
+// ("file", "directory", "link", "fifo", "characterSpecial", "blockSpecial", "socket", "unknown").
+struct DirectoryEntry {
+    std::string name;  // in the system encoding
+    const char* type;
+};
+
+// The entries of the directory a native path names, "." and ".." left out, in the order the
+// system gives them. Types come from the listing where it holds them, else from the status of
+// the entry itself (links not followed). False with errno when the directory cannot be read.
+bool ListDirectory(const char* nativePath, std::vector<DirectoryEntry>& entries);
+
+// A file opened for reading by its native path, closed when the owner goes.
+class NativeFile {
+public:
+    NativeFile() = default;
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+    ~NativeFile() { close(); }
+
+    // Opens the file; false with errno on failure.
+    bool open(const char* nativePath);
+    void close();
+    bool isOpen() const { return open_; }
+    // The handle that the other calls of this seam take.
+    ClientData handle() const { return handle_; }
+
+private:
+    ClientData handle_ = nullptr;
+    bool open_ = false;
+};
 
 }  // namespace quenlet::stowage::platform

@@ -1,11 +1,14 @@
 // POSIX file descriptors under Tcl file channels: the channel hands out the descriptor as its handle.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "stowage/os_handle.h"
 
@@ -134,6 +137,108 @@ bool SkipAhead(ClientData handle, long long count) {
 
 DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf& status) {
     return {static_cast<long long>(major(status.st_rdev)), static_cast<long long>(minor(status.st_rdev))};
+}
+
+bool DirectFileAccess() {
+    return true;
+}
+
+bool PathStatus(const char* nativePath, bool followLinks, Tcl_StatBuf* status) {
+    struct stat native;
+    if ((followLinks ? ::stat(nativePath, &native) : ::lstat(nativePath, &native)) != 0) return false;
+    *status = Tcl_StatBuf{};
+    status->st_dev = native.st_dev;
+    status->st_ino = native.st_ino;
+    status->st_mode = native.st_mode;
+    status->st_nlink = native.st_nlink;
+    status->st_uid = native.st_uid;
+    status->st_gid = native.st_gid;
+    status->st_rdev = native.st_rdev;
+    status->st_size = native.st_size;
+    status->st_blksize = native.st_blksize;
+    status->st_blocks = native.st_blocks;
+    status->st_atim = native.st_atim;
+    status->st_mtim = native.st_mtim;
+    status->st_ctim = native.st_ctim;
+    return true;
+}
+
+bool ReadLink(const char* nativePath, std::string& target) {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(nativePath, buffer, sizeof buffer);
+    if (length < 0) return false;
+    target.assign(buffer, static_cast<std::size_t>(length));
+    return true;
+}
+
+namespace {
+
+const char* TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return "file";
+    if (S_ISDIR(mode)) return "directory";
+    if (S_ISLNK(mode)) return "link";
+    if (S_ISFIFO(mode)) return "fifo";
+    if (S_ISCHR(mode)) return "characterSpecial";
+    if (S_ISBLK(mode)) return "blockSpecial";
+    if (S_ISSOCK(mode)) return "socket";
+    return "unknown";
+}
+
+const char* TypeOfListing(int descriptor, const dirent& entry) {
+    switch (entry.d_type) {
+        case DT_REG: return "file";
+        case DT_DIR: return "directory";
+        case DT_LNK: return "link";
+        case DT_FIFO: return "fifo";
+        case DT_CHR: return "characterSpecial";
+        case DT_BLK: return "blockSpecial";
+        case DT_SOCK: return "socket";
+        default: break;
+    }
+    struct stat status;
+    if (::fstatat(descriptor, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
+    return TypeOfMode(status.st_mode);
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+bool ListDirectory(const char* nativePath, std::vector<DirectoryEntry>& entries) {
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(nativePath));
+    if (!directory) return false;
+    const int descriptor = ::dirfd(directory.get());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) return errno == 0;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        const char* type = TypeOfListing(descriptor, *entry);
+        if (type == nullptr) continue;  // gone since the listing: as if it had not been there
+        entries.push_back({name, type});
+    }
+}
+
+bool NativeFile::open(const char* nativePath) {
+    close();
+    int fd = -1;
+    do {
+        fd = ::open(nativePath, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    handle_ = reinterpret_cast<ClientData>(static_cast<std::intptr_t>(fd));
+    open_ = true;
+    return true;
+}
+
+void NativeFile::close() {
+    if (!open_) return;
+    ::close(Descriptor(handle_));
+    open_ = false;
+    handle_ = nullptr;
 }
 
 }  // namespace quenlet::stowage::platform

@@ -124,4 +124,35 @@ DeviceNumbers DeviceNumbersOf(const Tcl_StatBuf&) {
     return {0, 0};
 }
 
+// Tcl's status of a Windows file (its mode bits from attributes and extensions, its times) is
+// Tcl's own: the writers keep asking Tcl for it here.
+bool DirectFileAccess() {
+    return false;
+}
+
+bool PathStatus(const char*, bool, Tcl_StatBuf*) {
+    errno = ENOSYS;
+    return false;
+}
+
+bool ReadLink(const char*, std::string&) {
+    errno = ENOSYS;
+    return false;
+}
+
+bool ListDirectory(const char*, std::vector<DirectoryEntry>&) {
+    errno = ENOSYS;
+    return false;
+}
+
+bool NativeFile::open(const char*) {
+    errno = ENOSYS;
+    return false;
+}
+
+void NativeFile::close() {
+    open_ = false;
+    handle_ = nullptr;
+}
+
 }  // namespace quenlet::stowage::platform

@@ -1,6 +1,7 @@
 // Stowage_Init: the commands and packages of the writer package, in their registration order.
 #include "commands/sha1_command.h"
 #include "stowage/bale_addfile.h"
+#include "stowage/directory_listing.h"
 #include "stowage/stowage.h"
 #include "stowage/gzip_commands.h"
 #include "stowage/record_commands.h"
@@ -43,5 +44,8 @@ extern "C" int Stowage_Init(Tcl_Interp* interp) {
 
     // 6. the package itself
     Tcl_PkgProvide(interp, "stowage", "0.1");
+
+    // 7. the tree walks' directory listing (lib/stowage/common.tcl)
+    Tcl_CreateObjCommand(interp, "stowage::listDirectory", ListDirectoryCmd, nullptr, nullptr);
     return TCL_OK;
 }

@@ -58,9 +58,22 @@ void UseLinkMode(StowageAddfileRequest& r) {
     if (r.linkMode) r.status.st_mode = *r.linkMode;
 }
 
-// Reads a link's target. Fails with an empty result when it cannot be read.
-int ReadLinkTarget(Tcl_Interp* interp, Tcl_Obj* fileName, std::string& target) {
-    Tcl_Obj* link = Tcl_FSLink(fileName, nullptr, 0);
+// Reads a link's target: of a native file from the system (in Tcl's form, converted from the
+// system encoding as Tcl converts it), else through the file system Tcl finds for the path. Fails
+// with an empty result when it cannot be read.
+int ReadLinkTarget(Tcl_Interp* interp, const StowageAddfileRequest& r, std::string& target) {
+    if (!r.nativePath.empty()) {
+        std::string external;
+        if (!platform::ReadLink(r.nativePath.c_str(), external)) {
+            Tcl_ResetResult(interp);
+            return TCL_ERROR;
+        }
+        DString utf;
+        Tcl_ExternalToUtfDString(nullptr, external.data(), static_cast<int>(external.size()), utf.get());
+        target.assign(utf.value(), static_cast<std::size_t>(utf.length()));
+        return TCL_OK;
+    }
+    Tcl_Obj* link = Tcl_FSLink(r.fileName, nullptr, 0);
     if (link == nullptr) {
         Tcl_ResetResult(interp);
         return TCL_ERROR;
@@ -97,7 +110,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
     if (!type) return StowageFail(interp, "bad file type");
     m.type = *type;
     std::string linkTarget;
-    if (m.type == TarType::SymbolicLink && ReadLinkTarget(interp, r.fileName, linkTarget) != TCL_OK) {
+    if (m.type == TarType::SymbolicLink && ReadLinkTarget(interp, r, linkTarget) != TCL_OK) {
         return TCL_ERROR;
     }
     TarDevice device;
@@ -117,7 +130,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], TarMember
     if (m.block.allocate(interp, std::min(r.bufferSize, INT_MAX - room) + room) != TCL_OK) return TCL_ERROR;
     // Opened before the header is written, so that a file that cannot be read
     // leaves no trace in the archive.
-    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
 // Writes the header and the file's bytes, filled with zeros to a multiple of

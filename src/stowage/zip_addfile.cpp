@@ -77,7 +77,7 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
                       m.whole.reserve(static_cast<std::size_t>(r.size()), r.level.value_or(Z_DEFAULT_COMPRESSION));
     // Opened before anything is written, so that a file that cannot be read
     // leaves no trace in the archive.
-    return m.input.open(interp, r.fileName, r.size(), r.virtualInput);
+    return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
 // Compresses the input behind the name, checksumming each block as it is read.

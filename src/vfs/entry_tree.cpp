@@ -1,71 +1,303 @@
 #include "vfs/entry_tree.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "vfs/path.h"
 
 namespace quenlet::vfs {
 
+// An archive may hold hundreds of thousands of entries: keep them at 80 bytes before
+// their names on 64-bit hosts.
+static_assert(sizeof(void*) != 8 || sizeof(VfsEntry) <= 80);
+
+namespace {
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `name`, lowered, is `lower`.
+bool EqualsLowered(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (LowerAscii(name[i]) != lower[i]) return false;
+    }
+    return true;
+}
+
+// Whether two names are the same but for ASCII letter case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// The member data of an entry (not its name, links or mount).
+void CopyMemberFields(const VfsEntry& from, VfsEntry& to) {
+    to.isDirectory = from.isDirectory;
+    to.method = from.method;
+    to.time = from.time;
+    to.offset = from.offset;
+    to.uncompressedSize = from.uncompressedSize;
+    to.storedSize = from.storedSize;
+    to.crc = from.crc;
+    to.encrypted = from.encrypted;
+}
+
+// A staged entry keeps its allocation, with its name shortened to the last component,
+// when the directories in front take at most this many bytes: the allocator's granules
+// would give little back.
+constexpr std::size_t kShortPrefix = 16;
+
+}  // namespace
+
+VfsEntry* VfsEntry::Create(std::string_view name) {
+    VfsEntry* entry = Allocate(name.size());
+    std::memcpy(reinterpret_cast<char*>(entry + 1), name.data(), name.size());
+    return entry;
+}
+
+VfsEntry* VfsEntry::Allocate(std::size_t nameLength) {
+    void* storage = ::operator new(sizeof(VfsEntry) + nameLength + 1);
+    auto* entry = new (storage) VfsEntry;
+    reinterpret_cast<char*>(entry + 1)[nameLength] = '\0';
+    entry->namedInline = true;
+    return entry;
+}
+
+void VfsEntry::Destroy(VfsEntry* entry) {
+    entry->~VfsEntry();
+    ::operator delete(static_cast<void*>(entry));
+}
+
+std::uint32_t VfsFileTable::Hash(std::string_view text, std::uint32_t seed) {
+    std::uint32_t hash = seed;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool VfsFileTable::HasKey(const VfsEntry* entry, std::string_view key) {
+    for (; entry->parent; entry = entry->parent) {
+        const std::string_view name = entry->name();
+        if (key.size() < name.size() + 1) return false;
+        if (!EqualsLowered(name, key.substr(key.size() - name.size()))) return false;
+        key.remove_suffix(name.size());
+        if (key.back() != '/') return false;
+        key.remove_suffix(1);
+    }
+    return EqualsLowered(entry->name(), key);
+}
+
+VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint8_t tag = Tag(hash);
+    for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return nullptr;
+        if (tags_[i] != tag) continue;
+        VfsEntry* entry = slots_[i];
+        if (entry->hash == hash && HasKey(entry, key)) return entry;
+    }
+}
+
+VfsEntry* VfsFileTable::FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint8_t tag = Tag(hash);
+    for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+        if (tags_[i] == 0) return nullptr;
+        if (tags_[i] != tag) continue;
+        VfsEntry* entry = slots_[i];
+        if (entry->hash != hash) continue;
+        if (entry->parent == parent) {
+            if (EqualsIgnoringCase(entry->name(), name)) return entry;
+            continue;
+        }
+        // The same path reached otherwise: another mount's mount point inside this one.
+        std::string key = VfsLowerAscii(VfsTables::FullPath(parent));
+        key.push_back('/');
+        key += VfsLowerAscii(name);
+        if (HasKey(entry, key)) return entry;
+    }
+}
+
+void VfsFileTable::Place(VfsEntry* entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(entry->hash);
+    while (tags_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = entry;
+    tags_[i] = Tag(entry->hash);
+}
+
+void VfsFileTable::Reserve(std::size_t count) {
+    while (count * 4 > slots_.size() * 3) Grow();
+}
+
+void VfsFileTable::Insert(VfsEntry* entry) {
+    // At most three quarters full.
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    Place(entry);
+    ++count_;
+}
+
+void VfsFileTable::Erase(VfsEntry* entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Home(entry->hash);
+    while (slots_[i] != entry) i = (i + 1) & mask;
+    // Moves back the entries after the gap that may not stay behind it (linear probing
+    // finds an entry only while no empty slot lies between its home and its place).
+    for (std::size_t j = (i + 1) & mask; tags_[j] != 0; j = (j + 1) & mask) {
+        const std::size_t home = Home(slots_[j]->hash);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        slots_[i] = slots_[j];
+        tags_[i] = tags_[j];
+        i = j;
+    }
+    slots_[i] = nullptr;
+    tags_[i] = 0;
+    --count_;
+}
+
+void VfsFileTable::Grow() {
+    const std::vector<VfsEntry*> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(size, nullptr);
+    tags_.assign(size, 0);
+    shift_ = 32 - static_cast<unsigned>(std::countr_zero(size));
+    for (VfsEntry* entry : old) {
+        if (entry) Place(entry);
+    }
+}
+
 VfsTables::VfsTables() {
-    Tcl_InitHashTable(&files_, TCL_STRING_KEYS);
     Tcl_InitHashTable(&mounts_, TCL_STRING_KEYS);
 }
 
 VfsTables::~VfsTables() {
     const auto lock = WriteLock();
     for (VfsMount* mount : Mounts()) RemoveMount(mount);
-    Tcl_DeleteHashTable(&files_);
     Tcl_DeleteHashTable(&mounts_);
 }
 
 VfsEntry* VfsTables::Find(std::string_view canonicalKey) const {
-    const std::string key(canonicalKey);
-    Tcl_HashEntry* slot = Tcl_FindHashEntry(const_cast<Tcl_HashTable*>(&files_), key.c_str());
-    return slot ? static_cast<VfsEntry*>(Tcl_GetHashValue(slot)) : nullptr;
+    return files_.Find(canonicalKey, VfsFileTable::Hash(canonicalKey));
 }
 
 VfsEntry* VfsTables::NewEntry(std::string_view name, VfsMount* mount, bool isDirectory, VfsEntry* parent,
-                              const std::string& key) {
-    auto* entry = new VfsEntry;
-    entry->name = name;
+                              std::uint32_t hash) {
+    VfsEntry* entry = VfsEntry::Create(name);
     entry->isDirectory = isDirectory;
+    entry->hash = hash;
     SetMount(entry, mount);
-    int isNew = 0;
-    entry->slot = Tcl_CreateHashEntry(&files_, key.c_str(), &isNew);
-    Tcl_SetHashValue(entry->slot, entry);
+    Link(entry, parent);
+    return entry;
+}
+
+void VfsTables::Link(VfsEntry* entry, VfsEntry* parent) {
+    files_.Insert(entry);
+    entry->inTable = true;
     fileCount_.fetch_add(1, std::memory_order_relaxed);
     if (parent) {
         Retain(parent);
         entry->parent = parent;
-        entry->prevSibling = parent->lastChild;
-        if (parent->lastChild) {
-            parent->lastChild->nextSibling = entry;
+        if (VfsEntry* last = parent->lastChild) {
+            entry->nextSibling = last->nextSibling;
+            last->nextSibling = entry;
         } else {
-            parent->firstChild = entry;
+            entry->nextSibling = entry;
         }
         parent->lastChild = entry;
     }
-    return entry;
 }
 
 VfsEntry* VfsTables::AddMountPoint(VfsMount* mount) {
     const std::string& point = mount->mountPoint;
-    if (VfsEntry* existing = Find(point)) return existing;
-    return NewEntry(point, mount, true, nullptr, point);
+    const std::uint32_t hash = VfsFileTable::Hash(point);
+    if (VfsEntry* existing = files_.Find(point, hash)) return existing;
+    return NewEntry(point, mount, true, nullptr, hash);
 }
 
-VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& components) {
+VfsEntry* VfsTables::AddMember(VfsMount* mount, std::span<const std::string_view> components) {
     VfsEntry* parent = AddMountPoint(mount);
-    std::string key = mount->mountPoint;
     for (std::size_t i = 0; i < components.size(); ++i) {
-        key.push_back('/');
-        key += VfsLowerAscii(components[i]);
-        VfsEntry* entry = Find(key);
-        if (!entry) entry = NewEntry(components[i], mount, i + 1 < components.size(), parent, key);
+        const std::uint32_t hash = VfsFileTable::Hash(components[i], VfsFileTable::Hash("/", parent->hash));
+        VfsEntry* entry = files_.FindChild(parent, components[i], hash);
+        if (!entry) entry = NewEntry(components[i], mount, i + 1 < components.size(), parent, hash);
         parent = entry;
     }
     return parent;
+}
+
+void VfsTables::ReserveEntries(std::size_t count) {
+    files_.Reserve(files_.Size() + count);
+}
+
+VfsEntry* VfsTables::AddMember(VfsMount* mount, const std::vector<std::string>& components) {
+    const std::vector<std::string_view> views(components.begin(), components.end());
+    return AddMember(mount, std::span<const std::string_view>(views));
+}
+
+VfsEntry* VfsTables::StageMember(std::string_view name) {
+    thread_local std::vector<std::string_view> components;
+    VfsMemberComponents(name, components);
+    if (components.empty()) return nullptr;
+    std::size_t length = components.size() - 1;
+    for (const std::string_view component : components) length += component.size();
+    VfsEntry* entry = VfsEntry::Allocate(length);
+    char* text = reinterpret_cast<char*>(entry + 1);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) *text++ = '/';
+        text = std::copy(components[i].begin(), components[i].end(), text);
+    }
+    return entry;
+}
+
+VfsEntry* VfsTables::AddStaged(VfsMount* mount, VfsEntry* staged) {
+    // The directories on the way, as AddMember makes them.
+    VfsEntry* parent = AddMountPoint(mount);
+    std::string_view path = staged->name();
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        const std::string_view component = path.substr(0, slash);
+        const std::uint32_t hash = VfsFileTable::Hash(component, VfsFileTable::Hash("/", parent->hash));
+        VfsEntry* entry = files_.FindChild(parent, component, hash);
+        if (!entry) entry = NewEntry(component, mount, true, parent, hash);
+        parent = entry;
+        path.remove_prefix(slash + 1);
+    }
+    const std::uint32_t hash = VfsFileTable::Hash(path, VfsFileTable::Hash("/", parent->hash));
+    VfsEntry* entry = files_.FindChild(parent, path, hash);
+    if (entry) {
+        // An entry of that path exists: it keeps its name, count, parent and children.
+        CopyMemberFields(*staged, *entry);
+        VfsEntry::Destroy(staged);
+    } else if (staged->name().size() - path.size() <= kShortPrefix) {
+        // Keeps only the last component as the name, in place.
+        char* text = const_cast<char*>(staged->NameText());
+        std::memmove(text, path.data(), path.size());
+        text[path.size()] = '\0';
+        entry = staged;
+    } else {
+        // A long path: the fields move into an entry of the name's size.
+        entry = VfsEntry::Create(path);
+        CopyMemberFields(*staged, *entry);
+        VfsEntry::Destroy(staged);
+    }
+    if (!entry->inTable) {
+        entry->hash = hash;
+        Link(entry, parent);
+    }
+    SetMount(entry, mount);
+    return entry;
 }
 
 void VfsTables::SetMount(VfsEntry* entry, VfsMount* mount) {
@@ -84,7 +316,7 @@ void VfsTables::Release(VfsEntry* entry) {
     while (entry && entry->refCount.value.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         VfsEntry* parent = entry->parent;
         SetMount(entry, nullptr);
-        delete entry;
+        VfsEntry::Destroy(entry);
         entry = parent;  // the freed entry's reference on its parent goes too
     }
 }
@@ -92,10 +324,10 @@ void VfsTables::Release(VfsEntry* entry) {
 std::string VfsTables::FullPath(const VfsEntry* entry) {
     std::vector<const VfsEntry*> chain;
     for (const VfsEntry* e = entry; e; e = e->parent) chain.push_back(e);
-    std::string path = chain.back()->name;
+    std::string path(chain.back()->name());
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
         if (path.empty() || path.back() != '/') path.push_back('/');
-        path += (*it)->name;
+        path += (*it)->name();
     }
     return path;
 }
@@ -106,21 +338,28 @@ std::string VfsTables::MemberPath(const VfsEntry* entry) {
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!path.empty()) path.push_back('/');
-        path += (*it)->name;
+        path += (*it)->name();
     }
     return path;
 }
 
-void VfsTables::RemoveFromFileTable(VfsEntry* entry) {
-    Tcl_DeleteHashEntry(entry->slot);
-    entry->slot = nullptr;
-    fileCount_.fetch_sub(1, std::memory_order_relaxed);
-    if (VfsEntry* parent = entry->parent) {
-        (entry->prevSibling ? entry->prevSibling->nextSibling : parent->firstChild) = entry->nextSibling;
-        (entry->nextSibling ? entry->nextSibling->prevSibling : parent->lastChild) = entry->prevSibling;
-        entry->prevSibling = entry->nextSibling = nullptr;
+void VfsTables::PruneChildren(VfsEntry* directory) {
+    VfsEntry* const last = directory->lastChild;
+    if (!last) return;
+    VfsEntry* first = nullptr;
+    VfsEntry* kept = nullptr;
+    VfsEntry* child = last->nextSibling;
+    for (;;) {
+        VfsEntry* const next = child->nextSibling;
+        if (child->inTable) {
+            (kept ? kept->nextSibling : first) = child;
+            kept = child;
+        }
+        if (child == last) break;
+        child = next;
     }
-    Release(entry);
+    if (kept) kept->nextSibling = first;
+    directory->lastChild = kept;
 }
 
 VfsMount* VfsTables::FindMount(std::string_view key) const {
@@ -151,24 +390,37 @@ std::vector<VfsMount*> VfsTables::Mounts() const {
 void VfsTables::RemoveMount(VfsMount* mount) {
     // The mount's entries, deepest first, so that a directory is looked at after its children.
     std::vector<std::pair<int, VfsEntry*>> mine;
-    Tcl_HashSearch search;
-    for (Tcl_HashEntry* slot = Tcl_FirstHashEntry(&files_, &search); slot;
-         slot = Tcl_NextHashEntry(&search)) {
-        auto* entry = static_cast<VfsEntry*>(Tcl_GetHashValue(slot));
-        if (entry->mount != mount) continue;
+    files_.ForEach([&](VfsEntry* entry) {
+        if (entry->mount != mount) return;
         int depth = 0;
         for (VfsEntry* e = entry->parent; e; e = e->parent) ++depth;
         mine.emplace_back(depth, entry);
-    }
+    });
     std::stable_sort(mine.begin(), mine.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Entries leave the table first and are released only once every ring they were in
+    // has been pruned: releasing may free them.
+    std::vector<VfsEntry*> removed;
+    std::vector<VfsEntry*> parents;
     for (auto& [depth, entry] : mine) {
-        if (entry->firstChild) {
+        PruneChildren(entry);
+        if (VfsEntry* first = entry->FirstChild()) {
             // Still holds entries of another mount: it stays, on behalf of that mount.
-            SetMount(entry, entry->firstChild->mount);
-        } else {
-            RemoveFromFileTable(entry);
+            SetMount(entry, first->mount);
+            continue;
         }
+        files_.Erase(entry);
+        entry->inTable = false;
+        fileCount_.fetch_sub(1, std::memory_order_relaxed);
+        removed.push_back(entry);
+        if (entry->parent) parents.push_back(entry->parent);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    for (VfsEntry* parent : parents) PruneChildren(parent);
+    for (VfsEntry* entry : removed) {
+        entry->nextSibling = nullptr;
+        Release(entry);
     }
     mount->live = false;
     if (mount->slot) {
@@ -209,15 +461,16 @@ std::size_t VfsTables::RemoveMatching(const char* text) {
     return removed;
 }
 
-VfsEntrySnapshot::VfsEntrySnapshot(const VfsEntry& entry) : copy_(entry) {
-    copy_.mount = nullptr;
-    VfsTables::SetMount(&copy_, entry.mount);
-    copy_.firstChild = copy_.lastChild = copy_.prevSibling = copy_.nextSibling = nullptr;
-    copy_.slot = nullptr;
+VfsEntrySnapshot::VfsEntrySnapshot(const VfsEntry& entry) : copy_(VfsEntry::Create(entry.name())) {
+    VfsTables::SetMount(copy_, entry.mount);
+    copy_->hash = entry.hash;
+    copy_->parent = entry.parent;
+    CopyMemberFields(entry, *copy_);
 }
 
 VfsEntrySnapshot::~VfsEntrySnapshot() {
-    VfsTables::SetMount(&copy_, nullptr);
+    VfsTables::SetMount(copy_, nullptr);
+    VfsEntry::Destroy(copy_);
 }
 
 }  // namespace quenlet::vfs

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,28 +56,56 @@ struct VfsRefCount {
 // One member or directory. Reference counted: the file table holds one reference, every
 // child holds one on its parent, and every Tcl path value that caches the entry as its
 // internal representation holds one.
+//
+// Kept small, as an archive may hold hundreds of thousands of them: the name is stored in
+// the same allocation, right behind the fields (entries are made by Create), and the
+// children form a ring through nextSibling that the parent enters at its last child.
 struct VfsEntry {
     VfsRefCount refCount;
-    std::string name;           // last component as in the archive; a mount point's entry: the whole mount point
+    std::uint32_t hash = 0;     // hash of the lower-case full path, the file table's key
     VfsMount* mount = nullptr;  // the mount whose record last defined the entry (holds a reference)
-    bool isDirectory = false;
+    VfsEntry* parent = nullptr;  // holds a reference on the parent
+    // Children in the order they were added; only entries that are in the file table.
+    // lastChild->nextSibling is the first child.
+    VfsEntry* lastChild = nullptr;
+    VfsEntry* nextSibling = nullptr;
 
-    // Member data, filled in by the format; zero for directories made implicitly.
-    int method = 0;          // VfsMethod value for the formats that use it, else the format's own code
+    // Member data, filled in by the format; zero for directories made implicitly. Sizes and
+    // offsets keep 64 bits (ZIP64, large bale archives).
     Tcl_WideInt time = 0;    // seconds since 1970 UTC
     Tcl_WideInt offset = 0;  // host-file position the format reads the member from
     Tcl_WideInt uncompressedSize = 0;
     Tcl_WideInt storedSize = 0;
-    bool encrypted = false;
     std::uint32_t crc = 0;
+    std::uint16_t method = 0;  // VfsMethod value for the formats that use it, else the format's own code
+    bool isDirectory : 1 = false;
+    bool encrypted : 1 = false;
+    bool inTable : 1 = false;  // in the file table (under the tables' lock)
+    // Set once by Create; a byte of its own, as names are read without the lock while the
+    // bit-fields above may change under it.
+    bool namedInline = false;
 
-    VfsEntry* parent = nullptr;  // holds a reference on the parent
-    // Children in the order they were added; only entries that are in the file table.
-    VfsEntry* firstChild = nullptr;
-    VfsEntry* lastChild = nullptr;
-    VfsEntry* prevSibling = nullptr;
-    VfsEntry* nextSibling = nullptr;
-    Tcl_HashEntry* slot = nullptr;  // the file-table slot, null once removed
+    VfsEntry() = default;
+    VfsEntry(const VfsEntry&) = delete;
+    VfsEntry& operator=(const VfsEntry&) = delete;
+
+    // A new entry named `name` (count 1, no mount, no links); freed by Destroy.
+    static VfsEntry* Create(std::string_view name);
+    static void Destroy(VfsEntry* entry);
+    // The same with room for a name of `nameLength` bytes, left for the caller to write
+    // (the terminating NUL is in place).
+    static VfsEntry* Allocate(std::size_t nameLength);
+
+    // The last component as in the archive; a mount point's entry: the whole mount point.
+    // NUL-terminated. An entry made otherwise than by Create has an empty name.
+    const char* NameText() const { return namedInline ? reinterpret_cast<const char*>(this + 1) : ""; }
+    std::string_view name() const { return NameText(); }
+
+    // The first child, and the one after `child`; null at the end.
+    VfsEntry* FirstChild() const { return lastChild ? lastChild->nextSibling : nullptr; }
+    VfsEntry* NextChild(const VfsEntry* child) const {
+        return child == lastChild ? nullptr : child->nextSibling;
+    }
 };
 
 // A copy of an entry's fields, taken under the read lock, for work that must not hold it
@@ -84,16 +113,59 @@ struct VfsEntry {
 // parent is the original's (valid while the original is held) and it has no children.
 class VfsEntrySnapshot {
 public:
-    VfsEntrySnapshot() = default;
     explicit VfsEntrySnapshot(const VfsEntry& entry);
     ~VfsEntrySnapshot();
     VfsEntrySnapshot(const VfsEntrySnapshot&) = delete;
     VfsEntrySnapshot& operator=(const VfsEntrySnapshot&) = delete;
 
-    VfsEntry& entry() { return copy_; }
+    VfsEntry& entry() { return *copy_; }
 
 private:
-    VfsEntry copy_;
+    VfsEntry* copy_;
+};
+
+// The file table: entries by the hash of their lower-case full path, in one array with
+// open addressing (linear probing) and a tag byte a slot. An entry keeps its own hash,
+// and its full path is compared through its parents, so the table stores no keys. Not
+// locked itself.
+class VfsFileTable {
+public:
+    // Hash of lower-case text: `seed` continues the hash of the text in front of it.
+    static constexpr std::uint32_t kSeed = 2166136261u;
+    static std::uint32_t Hash(std::string_view text, std::uint32_t seed = kSeed);
+
+    VfsEntry* Find(std::string_view key, std::uint32_t hash) const;
+    // The entry under `parent`'s path, "/" and `name` (either letter case), whose hash is
+    // `hash`; null when there is none.
+    VfsEntry* FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const;
+    void Reserve(std::size_t count);  // room for `count` entries in all
+    void Insert(VfsEntry* entry);     // not in the table yet, hash set
+    void Erase(VfsEntry* entry);      // in the table
+    std::size_t Size() const { return count_; }
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (VfsEntry* entry : slots_) {
+            if (entry) visit(entry);
+        }
+    }
+
+    // Whether the entry's lower-case full path is `key`.
+    static bool HasKey(const VfsEntry* entry, std::string_view key);
+
+private:
+    std::size_t Home(std::uint32_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B1u) >> shift_);
+    }
+    // A byte of the hash beside each slot, so that a probe looks at an entry only when its
+    // tag agrees; 0 marks an empty slot.
+    static std::uint8_t Tag(std::uint32_t hash) { return static_cast<std::uint8_t>(hash >> 25 | 0x80); }
+    void Place(VfsEntry* entry);
+    void Grow();
+
+    std::vector<VfsEntry*> slots_;
+    std::vector<std::uint8_t> tags_;
+    std::size_t count_ = 0;
+    unsigned shift_ = 32;
 };
 
 class VfsTables {
@@ -126,6 +198,23 @@ public:
     // existing entry is returned as it is (the caller then updates its fields, and its
     // mount with SetMount). Write lock.
     VfsEntry* AddMember(VfsMount* mount, const std::vector<std::string>& components);
+    VfsEntry* AddMember(VfsMount* mount, std::span<const std::string_view> components);
+
+    // Members made in two steps, so that the work of reading an archive is done outside
+    // the lock and a failed mount leaves no trace: StageMember makes an entry that is in no
+    // table, named by the member's whole safe path (the components of VfsMemberComponents
+    // joined by '/'), or null when the name comes to nothing; the caller fills in its
+    // fields. AddStaged (write lock) then puts it in place below the mount point, as
+    // AddMember would, and returns the entry in the table: the staged one itself, or the
+    // existing entry of that path with the staged one's fields (the staged one is freed).
+    // Either way it takes over the staged entry and makes `mount` the entry's mount. A
+    // staged entry that is never added is freed with DiscardStaged.
+    static VfsEntry* StageMember(std::string_view name);
+    VfsEntry* AddStaged(VfsMount* mount, VfsEntry* staged);
+    static void DiscardStaged(VfsEntry* staged) { VfsEntry::Destroy(staged); }
+    // Room in the file table for `count` more entries, so that adding them does not grow
+    // it step by step. Write lock.
+    void ReserveEntries(std::size_t count);
 
     // Makes `mount` the entry's mount, keeping the mounts' counts right. Write lock.
     static void SetMount(VfsEntry* entry, VfsMount* mount);
@@ -176,13 +265,16 @@ public:
 
 private:
     VfsEntry* NewEntry(std::string_view name, VfsMount* mount, bool isDirectory, VfsEntry* parent,
-                       const std::string& key);
-    void RemoveFromFileTable(VfsEntry* entry);
+                       std::uint32_t hash);
+    // Puts a new entry, whose name and hash are set, in the file table and in the parent's children.
+    void Link(VfsEntry* entry, VfsEntry* parent);
+    // Drops the children that have left the file table from a directory's ring.
+    static void PruneChildren(VfsEntry* directory);
     static void ReleaseMountRef(VfsMount* mount);
 
     mutable std::shared_mutex mutex_;
     std::recursive_mutex mountOperations_;
-    Tcl_HashTable files_;
+    VfsFileTable files_;
     Tcl_HashTable mounts_;
     std::atomic<std::size_t> fileCount_{0};
     std::atomic<unsigned> generation_{0};

@@ -37,7 +37,7 @@ bool IsLive(const VfsFormat& format, const VfsEntry& entry) {
 // The last component of an entry's name (a mount point's entry is named by its whole
 // mount point).
 std::string_view LastComponent(const VfsEntry& entry) {
-    std::string_view name = entry.name;
+    std::string_view name = entry.name();
     const std::size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
@@ -73,7 +73,7 @@ bool PassesTypes(const VfsEntry& entry, const Tcl_GlobTypeData* types) {
 
 // Whether a pattern may match a child's name: on Unix a name with a leading dot is left
 // out unless the pattern starts with a dot or hidden entries are asked for.
-bool PatternReaches(const std::string& name, const char* pattern, const Tcl_GlobTypeData* types) {
+bool PatternReaches(std::string_view name, const char* pattern, const Tcl_GlobTypeData* types) {
     if (!IsHiddenName(name) || pattern[0] == '.') return true;
     return types && (types->perm & TCL_GLOB_PERM_HIDDEN);
 }
@@ -111,11 +111,12 @@ Tcl_Obj* JoinChild(Tcl_Obj* directory, const std::string& name) {
 // Read lock held.
 void CollectChildren(const VfsEntry& directory, const char* pattern, const Tcl_GlobTypeData* types,
                      std::unordered_set<std::string>* seen, std::vector<std::string>& names) {
-    for (const VfsEntry* child = directory.firstChild; child; child = child->nextSibling) {
-        if (!PassesTypes(*child, types) || !PatternReaches(child->name, pattern, types)) continue;
-        if (!Tcl_StringCaseMatch(child->name.c_str(), pattern, TCL_MATCH_NOCASE)) continue;
-        if (seen && !seen->insert(VfsLowerAscii(child->name)).second) continue;
-        names.push_back(child->name);
+    for (const VfsEntry* child = directory.FirstChild(); child; child = directory.NextChild(child)) {
+        const std::string_view name = child->name();
+        if (!PassesTypes(*child, types) || !PatternReaches(name, pattern, types)) continue;
+        if (!Tcl_StringCaseMatch(child->NameText(), pattern, TCL_MATCH_NOCASE)) continue;
+        if (seen && !seen->insert(VfsLowerAscii(name)).second) continue;
+        names.emplace_back(name);
     }
 }
 

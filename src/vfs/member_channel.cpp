@@ -139,7 +139,10 @@ public:
     int Input(char* buf, int toRead, int* errorCode) {
         if (failure_ == 0) {
             const int got = Read(buf, toRead, errorCode);
-            if (got > 0 && crcValid_) crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buf), static_cast<z_size_t>(got));
+            // Only members with a recorded CRC-32 (ZIP's) are summed: bale records carry none.
+            if (got > 0 && crcValid_ && expectedCrc_) {
+                crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buf), static_cast<z_size_t>(got));
+            }
             if (got >= 0 && remaining_ == 0 && crcValid_ && expectedCrc_ && !crcChecked_) {
                 crcChecked_ = true;
                 if (crc_ != *expectedCrc_) Fail(EIO, "CRC-32 mismatch");

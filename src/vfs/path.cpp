@@ -132,9 +132,9 @@ std::string VfsAbsolutePath(std::string_view path) {
     return out;
 }
 
-std::vector<std::string> VfsMemberComponents(std::string_view name) {
+void VfsMemberComponents(std::string_view name, std::vector<std::string_view>& parts) {
+    parts.clear();
     if (HasDrivePrefix(name)) name.remove_prefix(2);
-    std::vector<std::string> parts;
     std::size_t i = 0;
     while (i <= name.size()) {
         std::size_t end = i;
@@ -143,11 +143,16 @@ std::vector<std::string> VfsMemberComponents(std::string_view name) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
-            parts.emplace_back(part);
+            parts.push_back(part);
         }
         i = end + 1;
     }
-    return parts;
+}
+
+std::vector<std::string> VfsMemberComponents(std::string_view name) {
+    std::vector<std::string_view> views;
+    VfsMemberComponents(name, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string VfsJoinMemberPath(std::string_view mountPoint, std::string_view name) {

@@ -34,6 +34,8 @@ std::string VfsLowerAscii(std::string_view text);
 // "." components vanish, ".." removes the previous component and never climbs above the
 // mount point. An empty result means the name names the mount point itself.
 std::vector<std::string> VfsMemberComponents(std::string_view name);
+// The same, as views into `name`, into `out` (cleared first).
+void VfsMemberComponents(std::string_view name, std::vector<std::string_view>& out);
 
 // The mount point joined with the safe components of a member name ("" when none remain).
 std::string VfsJoinMemberPath(std::string_view mountPoint, std::string_view name);

@@ -4,7 +4,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "formats/zip/records.h"
 #include "vfs/member_channel.h"
 #include "vfs/mount_commands.h"
 #include "vfs/path.h"
@@ -12,7 +15,6 @@
 #include "zvfs/dos_time.h"
 #include "zvfs/state.h"
 #include "zvfs/zip_directory.h"
-#include "formats/zip/records.h"
 #include "zvfs/zip_names.h"
 
 namespace quenlet::zvfs {
@@ -41,20 +43,21 @@ public:
     NameDecoder(const NameDecoder&) = delete;
     NameDecoder& operator=(const NameDecoder&) = delete;
 
-    // Decodes a name in place.
-    void Decode(std::string& name) const {
-        name.resize(CutAtNul(name).size());
+    // The name as Tcl text; `scratch` holds it when it had to be converted.
+    std::string_view Decode(std::string_view raw, std::string& scratch) const {
+        const std::string_view name = CutAtNul(raw);
         // Tcl's text is UTF-8 for every character below U+10000 (the NUL is gone), so such
         // UTF-8 names stay as they are; names with longer characters go through Tcl.
         const bool hasLongCharacters = std::any_of(
             name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; });
         const NameEncoding encoding = MemberNameEncoding(name);
-        if (encoding == NameEncoding::Utf8 && !hasLongCharacters) return;
+        if (encoding == NameEncoding::Utf8 && !hasLongCharacters) return name;
         Tcl_DString text;
         Tcl_ExternalToUtfDString(encoding == NameEncoding::Utf8 ? utf8_ : latin1_, name.data(),
                                  static_cast<int>(name.size()), &text);
-        name.assign(Tcl_DStringValue(&text), static_cast<std::size_t>(Tcl_DStringLength(&text)));
+        scratch.assign(Tcl_DStringValue(&text), static_cast<std::size_t>(Tcl_DStringLength(&text)));
         Tcl_DStringFree(&text);
+        return scratch;
     }
 
 private:
@@ -66,27 +69,54 @@ bool FitsWide(std::uint64_t value) {
     return value <= static_cast<std::uint64_t>(std::numeric_limits<Tcl_WideInt>::max());
 }
 
-// Puts one central-directory record into the tree. A name ending in '/' is a directory.
+// The entries of a mount being read, made before the tables are touched (staged); those
+// not handed to the tables are freed with it.
+class StagedEntries {
+public:
+    StagedEntries() = default;
+    ~StagedEntries() {
+        for (VfsEntry* entry : entries_) VfsTables::DiscardStaged(entry);
+    }
+    StagedEntries(const StagedEntries&) = delete;
+    StagedEntries& operator=(const StagedEntries&) = delete;
+
+    void Reserve(std::size_t count) { entries_.reserve(count); }
+    void Add(VfsEntry* entry) { entries_.push_back(entry); }
+    std::vector<VfsEntry*>& entries() { return entries_; }
+    // Puts them all into the tables (write lock held).
+    void AddTo(VfsTables& tables, VfsMount* mount) {
+        tables.ReserveEntries(entries_.size() + 1);
+        for (VfsEntry*& entry : entries_) tables.AddStaged(mount, std::exchange(entry, nullptr));
+        entries_.clear();
+    }
+
+private:
+    std::vector<VfsEntry*> entries_;
+};
+
+// Makes the entry of one central-directory record. A name ending in '/' is a directory.
 // Names are placed below the mount point whatever they hold (leading separators, drive
 // prefixes and ".." cannot leave it); a name that comes to nothing (after its cut at a
 // NUL) is skipped, so no record can name the mount point or a directory as itself.
-// The member's name is already decoded (NameDecoder).
-void AddRecord(VfsTables& tables, ZipMount* mount, const ZipMember& member, DosTimeConverter& times) {
-    std::string_view name = member.name;
+// Offsets stay as stated here (the shift comes later). False when a number does not fit.
+bool StageRecord(StagedEntries& staged, const ZipMember& member, std::string_view rawName,
+                 const NameDecoder& decoder, std::string& scratch, DosTimeConverter& times) {
+    if (!FitsWide(member.compressedSize) || !FitsWide(member.uncompressedSize)) return false;
+    std::string_view name = decoder.Decode(rawName, scratch);
     const bool isDirectory = !name.empty() && name.back() == '/';
     if (isDirectory) name.remove_suffix(1);
-    const std::vector<std::string> components = VfsMemberComponents(name);
-    if (components.empty()) return;
-    VfsEntry* entry = tables.AddMember(mount, components);
+    VfsEntry* entry = VfsTables::StageMember(name);
+    if (!entry) return true;
+    staged.Add(entry);
     entry->isDirectory = isDirectory;
     entry->method = member.method;
     entry->encrypted = (member.flags & kFlagEncrypted) != 0 || member.method == kMethodAes;
-    entry->offset = static_cast<Tcl_WideInt>(member.localHeaderOffset);
+    entry->offset = static_cast<Tcl_WideInt>(member.localHeaderOffset);  // as stated, two's complement
     entry->time = times.Convert(member.dosDate, member.dosTime);
     entry->crc = member.crc32;
     entry->storedSize = static_cast<Tcl_WideInt>(member.compressedSize);
     entry->uncompressedSize = static_cast<Tcl_WideInt>(member.uncompressedSize);
-    VfsTables::SetMount(entry, mount);
+    return true;
 }
 
 int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
@@ -115,23 +145,38 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
         return TCL_OK;
     }
 
-    // The whole directory is read and checked before anything is added, so a bad
-    // record leaves no trace.
-    ZipDirectory directory;
-    bool valid = ReadCentralDirectory(source, end, directory);
-    for (const ZipMember& member : directory.members) {
-        valid = valid && FitsWide(member.localHeaderOffset) && FitsWide(member.compressedSize) &&
-                FitsWide(member.uncompressedSize);
+    // The whole directory is read and checked, and its entries made, before anything is
+    // added, so a bad record leaves no trace. It is read a window at a time and each
+    // record becomes its compact entry at once: nothing else per member is held.
+    StagedEntries staged;
+    bool valid = true;
+    {
+        const NameDecoder decoder;
+        DosTimeConverter times;
+        std::string scratch;
+        CentralDirectoryWalk walk;
+        if (end.entries <= std::numeric_limits<std::size_t>::max() / sizeof(VfsEntry*) &&
+            end.entries <= end.directorySize / kCentralHeaderSize) {
+            staged.Reserve(static_cast<std::size_t>(end.entries));
+        }
+        valid = WalkCentralDirectory(source, end, walk, [&](const ZipMember& member, std::string_view name) {
+            return StageRecord(staged, member, name, decoder, scratch, times);
+        });
+        if (valid) {
+            // An archive moved as a whole (bytes put in front): its offsets move with it.
+            // Every record's offset must fit, those of skipped names too.
+            const auto shift = static_cast<std::uint64_t>(OffsetShift(source, end, walk));
+            valid = walk.count == 0 || FitsWide(walk.highestOffset + shift);
+            for (VfsEntry* entry : staged.entries()) {
+                entry->offset = static_cast<Tcl_WideInt>(static_cast<std::uint64_t>(entry->offset) + shift);
+            }
+        }
     }
     if (!valid) {
         SetResult(interp, kBadCentralRecord);
         return TCL_ERROR;
     }
     chan.close();
-    {
-        const NameDecoder decoder;
-        for (ZipMember& member : directory.members) decoder.Decode(member.name);
-    }
 
     auto* mount = new ZipMount;
     mount->archivePath = archiveKey;
@@ -142,8 +187,7 @@ int Mount(Tcl_Interp* interp, Tcl_Obj* archive, Tcl_Obj* mountPoint) {
         const auto lock = tables.WriteLock();
         tables.AddMount(key, mount);
         tables.AddMountPoint(mount);
-        DosTimeConverter times;
-        for (const ZipMember& member : directory.members) AddRecord(tables, mount, member, times);
+        staged.AddTo(tables, mount);
     }
 
     Tcl_FSMountsChanged(Filesystem());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "formats/zip/records.h"
 
@@ -73,46 +74,97 @@ bool FindZipEnd(ByteSource& source, EndRecord& end) {
     return true;
 }
 
-bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory) {
+bool WalkCentralDirectory(ByteSource& source, const EndRecord& end, CentralDirectoryWalk& walk,
+                          const CentralRecordVisitor& visit) {
+    walk = {};
     if (end.directorySize > end.directoryEnd) return false;
     const std::uint64_t start = end.directoryEnd - end.directorySize;
-    const auto block = ReadBlock(source, start, end.directorySize);
-    if (!block) return false;
-    // Every record takes at least 46 bytes, which bounds the count before any
-    // memory is reserved for it.
-    if (end.entries > block->size() / kCentralHeaderSize) return false;
+    if (start > source.Size() || end.directorySize > source.Size() - start) return false;
+    // Every record takes at least 46 bytes, which bounds the count before anything is
+    // read for it.
+    if (end.entries > end.directorySize / kCentralHeaderSize) return false;
+    walk.start = start;
 
+    // A window of the directory: the largest record (fixed part, and name, extra field and
+    // comment of up to 65,535 bytes each) always fits.
+    constexpr std::size_t kWindow = 256 * 1024;
+    std::vector<std::byte> window;
+    std::uint64_t windowAt = start;  // file offset of window[0]
+    std::size_t at = 0;              // the next record's place in the window
+    const std::uint64_t directoryEnd = start + end.directorySize;
+    // Makes `need` bytes from the next record on available; false when the directory ends before.
+    const auto have = [&](std::size_t need) {
+        if (window.size() - at >= need) return true;
+        const std::uint64_t from = windowAt + at;
+        if (need > directoryEnd - from) return false;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(need, kWindow), directoryEnd - from));
+        window.resize(length);
+        if (!source.ReadAt(from, window)) return false;
+        windowAt = from;
+        at = 0;
+        return true;
+    };
+    for (std::uint64_t i = 0; i < end.entries; ++i) {
+        if (!have(kCentralHeaderSize)) return false;
+        const std::size_t recordSize = CentralHeaderSize(Bytes(window).subspan(at, kCentralHeaderSize));
+        if (!have(recordSize)) return false;
+        std::string_view name;
+        const auto member = ParseCentralHeaderFields(Bytes(window).subspan(at, recordSize), nullptr, &name);
+        if (!member) return false;
+        if (i == 0) {
+            walk.firstOffset = member->localHeaderOffset;
+            walk.lowestOffset = walk.highestOffset = member->localHeaderOffset;
+        }
+        walk.lowestOffset = std::min(walk.lowestOffset, member->localHeaderOffset);
+        walk.highestOffset = std::max(walk.highestOffset, member->localHeaderOffset);
+        ++walk.count;
+        if (!visit(*member, name)) return false;
+        at += recordSize;
+    }
+    return true;
+}
+
+std::int64_t OffsetShift(ByteSource& source, const EndRecord& end, const CentralDirectoryWalk& walk) {
+    if (walk.count == 0 || end.directoryOffset == walk.start ||
+        SignatureAt(source, end.directoryOffset, kCentralSignature)) {
+        return 0;
+    }
+    // Found by its size, not where the end record says: the archive was moved as a
+    // whole. Its offsets move with it, unless one of them cannot, or the first member's
+    // local header is where it is said to be and not where the shift would put it
+    // (then only the directory's stated offset was wrong).
+    std::uint64_t lowest = walk.lowestOffset;
+    std::uint64_t highest = walk.highestOffset;
+    std::uint64_t first = walk.firstOffset;
+    if (!Shift(lowest, walk.start, end.directoryOffset) || !Shift(highest, walk.start, end.directoryOffset) ||
+        !Shift(first, walk.start, end.directoryOffset)) {
+        return 0;
+    }
+    if (SignatureAt(source, walk.firstOffset, kLocalSignature) &&
+        !SignatureAt(source, first, kLocalSignature)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(walk.start - end.directoryOffset);
+}
+
+bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory) {
     directory.zip64 = end.zip64;
     directory.offsetShift = 0;
     directory.members.clear();
-    directory.members.reserve(static_cast<std::size_t>(end.entries));
-    Bytes rest(*block);
-    for (std::uint64_t i = 0; i < end.entries; ++i) {
-        std::size_t recordSize = 0;
-        auto member = ParseCentralHeader(rest, &recordSize);
-        if (!member) return false;
-        directory.members.push_back(std::move(*member));
-        rest = rest.subspan(recordSize);
-    }
-    if (!directory.members.empty() && end.directoryOffset != start &&
-        !SignatureAt(source, end.directoryOffset, kCentralSignature)) {
-        // Found by its size, not where the end record says: the archive was moved as a
-        // whole. Its offsets move with it, unless one of them cannot, or the first member's
-        // local header is where it is said to be and not where the shift would put it
-        // (then only the directory's stated offset was wrong).
-        std::vector<std::uint64_t> moved;
-        moved.reserve(directory.members.size());
-        for (const ZipMember& member : directory.members) {
-            std::uint64_t offset = member.localHeaderOffset;
-            if (!Shift(offset, start, end.directoryOffset)) break;
-            moved.push_back(offset);
-        }
-        const std::uint64_t first = directory.members.front().localHeaderOffset;
-        const bool firstInPlace = SignatureAt(source, first, kLocalSignature);
-        if (moved.size() == directory.members.size() &&
-            !(firstInPlace && !SignatureAt(source, moved.front(), kLocalSignature))) {
-            for (std::size_t i = 0; i < moved.size(); ++i) directory.members[i].localHeaderOffset = moved[i];
-            directory.offsetShift = static_cast<std::int64_t>(start - end.directoryOffset);
+    CentralDirectoryWalk walk;
+    const bool read =
+        WalkCentralDirectory(source, end, walk, [&](const ZipMember& member, std::string_view name) {
+            if (directory.members.empty()) directory.members.reserve(static_cast<std::size_t>(end.entries));
+            directory.members.push_back(member);
+            directory.members.back().name.assign(name);
+            return true;
+        });
+    if (!read) return false;
+    directory.offsetShift = OffsetShift(source, end, walk);
+    if (directory.offsetShift != 0) {
+        for (ZipMember& member : directory.members) {
+            member.localHeaderOffset += static_cast<std::uint64_t>(directory.offsetShift);
         }
     }
     return true;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/zip/records.h"
@@ -47,6 +49,30 @@ bool FindZipEnd(ByteSource& source, EndRecord& end);
 // then only the directory's own offset was wrong). False when
 // the directory lies outside the file or a record is bad or cut short.
 bool ReadCentralDirectory(ByteSource& source, const EndRecord& end, ZipDirectory& directory);
+
+// What a walk of the central directory found beside the records.
+struct CentralDirectoryWalk {
+    std::uint64_t start = 0;        // where the directory was found
+    std::uint64_t count = 0;        // records visited
+    std::uint64_t firstOffset = 0;  // the first record's local-header offset, as stated
+    std::uint64_t lowestOffset = 0;
+    std::uint64_t highestOffset = 0;
+};
+
+// Called for each record with its name (viewing the bytes read, valid during the call);
+// returning false ends the walk as a failure.
+using CentralRecordVisitor = std::function<bool(const ZipMember& member, std::string_view name)>;
+
+// The records of the central directory that `end` describes, in order, read a window at a
+// time (a large directory is never held whole), with the offsets as stated. False when the
+// directory lies outside the file or a record is bad or cut short (after the records
+// before it were visited).
+bool WalkCentralDirectory(ByteSource& source, const EndRecord& end, CentralDirectoryWalk& walk,
+                          const CentralRecordVisitor& visit);
+
+// What to add to every stated offset after a walk, as ReadCentralDirectory explains: 0
+// unless the directory was not where the end record says and the shifted offsets hold.
+std::int64_t OffsetShift(ByteSource& source, const EndRecord& end, const CentralDirectoryWalk& walk);
 
 // Both steps. On failure returns false and sets `error` to one of the two
 // messages above.

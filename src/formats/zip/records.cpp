@@ -140,7 +140,8 @@ bool ApplyZip64EndRecord(Bytes bytes, std::uint64_t recordOffset, EndRecord& end
     return true;
 }
 
-std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSizeOut) {
+std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSizeOut,
+                                                  std::string_view* name) {
     if (bytes.size() < kCentralHeaderSize || !HasSignature(bytes, 0, kCentralSignature)) {
         return std::nullopt;
     }
@@ -159,7 +160,7 @@ std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSize
     header.compressedSize = ReadU32(bytes, 20);
     header.uncompressedSize = ReadU32(bytes, 24);
     header.localHeaderOffset = ReadU32(bytes, 42);
-    header.name.assign(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
+    *name = std::string_view(reinterpret_cast<const char*>(bytes.data()) + kCentralHeaderSize, nameLength);
     if (recordSizeOut) *recordSizeOut = recordSize;
 
     const bool usize = header.uncompressedSize == kSaturated32;
@@ -170,6 +171,17 @@ std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSize
                         offset);
     }
     return header;
+}
+
+std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSizeOut) {
+    std::string_view name;
+    auto header = ParseCentralHeaderFields(bytes, recordSizeOut, &name);
+    if (header) header->name.assign(name);
+    return header;
+}
+
+std::size_t CentralHeaderSize(Bytes fixedPart) {
+    return kCentralHeaderSize + ReadU16(fixedPart, 28) + ReadU16(fixedPart, 30) + ReadU16(fixedPart, 32);
 }
 
 std::optional<LocalHeader> ParseLocalHeader(Bytes bytes) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenlet::zip {
@@ -108,6 +109,13 @@ struct ZipMember {
 // signature is missing or the record runs past the end of `bytes`. `recordSize`, when
 // given, receives the record's length: fixed part, name, extra field and comment.
 std::optional<ZipMember> ParseCentralHeader(Bytes bytes, std::size_t* recordSize = nullptr);
+// The same, with the name left where it is: `name` views it in `bytes` and the record's
+// own name stays empty (no copy is made).
+std::optional<ZipMember> ParseCentralHeaderFields(Bytes bytes, std::size_t* recordSize,
+                                                  std::string_view* name);
+// The whole length of a central header from its fixed part (at least kCentralHeaderSize
+// bytes): fixed part, name, extra field and comment.
+std::size_t CentralHeaderSize(Bytes fixedPart);
 
 // The fixed part of a local file header.
 struct LocalHeader {

@@ -1,14 +1,16 @@
 #include "vfs/entry_tree.h"
-#include "vfs/path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "vfs/path.h"
 
 using namespace quenlet::vfs;
 
@@ -29,8 +31,7 @@ protected:
 
     static std::vector<std::string> ChildNames(const VfsEntry* dir) {
         std::vector<std::string> names;
-        for (const VfsEntry* c = dir->firstChild; c; c = c->nextSibling)
-            names.push_back(c->name);
+        for (const VfsEntry* c = dir->FirstChild(); c; c = dir->NextChild(c)) names.emplace_back(c->name());
         return names;
     }
 
@@ -113,8 +114,8 @@ TEST_F(EntryTree, SnapshotKeepsTheMountOfAnEntryAfterItsUnmount) {
         EXPECT_EQ(snapshot.entry().mount->hostPath, "/somewhere/a.zip");
         EXPECT_EQ(snapshot.entry().offset, 42);
         EXPECT_EQ(snapshot.entry().storedSize, 7);
-        EXPECT_EQ(snapshot.entry().name, "f");
-        EXPECT_EQ(snapshot.entry().firstChild, nullptr);
+        EXPECT_EQ(snapshot.entry().name(), "f");
+        EXPECT_EQ(snapshot.entry().FirstChild(), nullptr);
     }  // the mount goes with the snapshot (the sanitizer build sees a leak or a double free)
     EXPECT_TRUE(tables.Empty());
 }
@@ -168,6 +169,116 @@ TEST_F(EntryTree, VolumeListFollowsTheMounts) {
     EXPECT_EQ(volumes(), Names{"/"});
 }
 
+// Entries whose hashes collide pile up in the table and may wrap around its end; taking
+// some out (in any order) must leave every other one findable, and the gone ones gone.
+TEST_F(EntryTree, FileTableFindsEveryEntryAfterCollidingErasures) {
+    std::mt19937 random(11);
+    for (std::uint32_t hash : {0u, 1u, 7u, 21u, 37u, 0x80000000u, 0xFFFFFFFFu, 12345u}) {
+        VfsFileTable table;
+        std::vector<VfsEntry*> entries;
+        for (int i = 0; i < 20; ++i) {
+            entries.push_back(VfsEntry::Create("/e" + std::to_string(i)));
+            entries.back()->hash = hash;
+            table.Insert(entries.back());
+        }
+        // A few with hashes of their own, mixed in.
+        for (int i = 20; i < 30; ++i) {
+            const std::string name = "/e" + std::to_string(i);
+            entries.push_back(VfsEntry::Create(name));
+            entries.back()->hash = VfsFileTable::Hash(name);
+            table.Insert(entries.back());
+        }
+        std::vector<VfsEntry*> order = entries;
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<VfsEntry*> gone(order.begin(), order.begin() + 15);
+        for (VfsEntry* entry : gone) table.Erase(entry);
+        EXPECT_EQ(table.Size(), entries.size() - gone.size());
+        for (VfsEntry* entry : entries) {
+            const bool erased = std::find(gone.begin(), gone.end(), entry) != gone.end();
+            EXPECT_EQ(table.Find(entry->name(), entry->hash), erased ? nullptr : entry)
+                << entry->name() << " hash " << hash;
+        }
+        for (VfsEntry* entry : entries) VfsEntry::Destroy(entry);
+    }
+}
+
+// Two archives at one mount point: the one taken away leaves the other's entries where
+// they were, findable and listed in their order.
+TEST_F(EntryTree, UnmountOfInterleavedMembersKeepsTheOthersInOrder) {
+    VfsMount* a = Mount("/a.zip", "/mnt");
+    VfsMount* b = Mount("/b.zip", "/mnt");
+    std::vector<std::string> fromB;
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        VfsMount* m = i % 3 == 0 ? b : a;
+        VfsTables::SetMount(tables.AddMember(m, {"D", name}), m);
+        if (m == b) fromB.push_back(name);
+    }
+    tables.RemoveMount(a);
+    EXPECT_EQ(ChildNames(tables.Find("/mnt/d")), fromB);
+    for (int i = 0; i < 500; ++i) {
+        const std::string key = "/mnt/d/f" + std::to_string(i);
+        EXPECT_EQ(tables.Find(key) != nullptr, i % 3 == 0) << key;
+    }
+    tables.RemoveMount(b);
+    EXPECT_TRUE(tables.Empty());
+}
+
+// A mount point inside another mount is the same path as the outer archive's directory
+// of that name: members below it go into the mount point's entry, never a second one.
+TEST_F(EntryTree, AMountPointInsideAMountIsOneEntry) {
+    VfsMount* inner = Mount("/inner.zip", "/mnt/sub");
+    VfsMount* outer = Mount("/outer.zip", "/mnt");
+    VfsEntry* point = tables.Find("/mnt/sub");
+    ASSERT_NE(point, nullptr);
+    VfsEntry* x = tables.AddMember(outer, {"Sub", "x"});
+    EXPECT_EQ(x->parent, point);
+    EXPECT_EQ(tables.Find("/mnt/sub/x"), x);
+    EXPECT_EQ(VfsTables::FullPath(x), "/mnt/sub/x");
+    EXPECT_EQ(point->mount, inner);
+}
+
+// Staged members: the name made safe and whole, then put in place with their fields; a
+// path that is there already keeps its entry (name, case, place) and takes the new fields.
+TEST_F(EntryTree, StagedMembersTakeTheirPlace) {
+    EXPECT_EQ(VfsTables::StageMember("/./.."), nullptr);
+    VfsMount* a = Mount("/a.bale", "/mnt");
+    VfsMount* b = Mount("/b.bale", "/mnt");
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* leaf;
+    };
+    const Case cases[] = {
+        {"../Top.txt", "/mnt/top.txt", "Top.txt"},
+        {"d\\e//F.txt", "/mnt/d/e/f.txt", "F.txt"},
+        {"a-directory-name-of-some-length/and-another-one/leaf",
+         "/mnt/a-directory-name-of-some-length/and-another-one/leaf", "leaf"},
+    };
+    for (const Case& c : cases) {
+        VfsEntry* staged = VfsTables::StageMember(c.name);
+        ASSERT_NE(staged, nullptr) << c.name;
+        staged->offset = 42;
+        staged->storedSize = 5000000000;  // past 32 bits
+        VfsEntry* entry = tables.AddStaged(a, staged);
+        EXPECT_EQ(tables.Find(c.key), entry) << c.name;
+        EXPECT_EQ(entry->name(), c.leaf);
+        EXPECT_EQ(entry->offset, 42);
+        EXPECT_EQ(entry->storedSize, 5000000000);
+        EXPECT_EQ(entry->mount, a);
+    }
+    VfsEntry* first = tables.Find("/mnt/top.txt");
+    VfsEntry* again = VfsTables::StageMember("TOP.TXT");
+    again->offset = 7;
+    EXPECT_EQ(tables.AddStaged(b, again), first);
+    EXPECT_EQ(first->offset, 7);
+    EXPECT_EQ(first->mount, b);
+    EXPECT_EQ(VfsTables::FullPath(first), "/mnt/Top.txt");
+    EXPECT_EQ(ChildNames(tables.Find("/mnt")),
+              (std::vector<std::string>{"Top.txt", "d", "a-directory-name-of-some-length"}));
+    VfsTables::DiscardStaged(VfsTables::StageMember("never/added"));  // the sanitizer build sees a leak
+}
+
 // Readers resolve, hold, inspect and release entries while a writer mounts and unmounts:
 // run under the sanitizers, a use after free or a data race shows up here.
 TEST_F(EntryTree, ReadersAndAWriterInSeveralThreads) {
@@ -190,7 +301,7 @@ TEST_F(EntryTree, ReadersAndAWriterInSeveralThreads) {
                 {
                     const auto lock = tables.ReadLock();
                     int children = 0;
-                    for (const VfsEntry* c = entry->firstChild; c; c = c->nextSibling) ++children;
+                    for (const VfsEntry* c = entry->FirstChild(); c; c = entry->NextChild(c)) ++children;
                     if (entry->mount && entry->mount->live && !entry->isDirectory && children) ++wrongPaths;
                     if (entry->mount && entry->mount->live) VfsEntrySnapshot snapshot(*entry);
                 }

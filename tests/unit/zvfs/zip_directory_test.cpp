@@ -269,3 +269,35 @@ TEST(ZipDirectory, OffsetsOfAnArchiveWithBytesInFront) {
         EXPECT_EQ(dir.members[1].localHeaderOffset, c.wantOffsets[1]) << c.what;
     }
 }
+
+// The directory is read a window at a time: records of every size, up to the largest one a
+// record can be (name, extra field and comment of 65,535 bytes each), cross the windows'
+// edges and still come out whole, and one cut short at the directory's end still fails.
+TEST(ZipDirectory, LargeDirectoriesAreReadAcrossWindows) {
+    std::vector<zvfs_test::CentralFields> records;
+    std::mt19937 random(3);
+    for (int i = 0; i < 60; ++i) {
+        const std::size_t commentSize = i == 7 ? 65535 : random() % 30000;
+        records.push_back(
+            {.name = std::string(i == 7 ? 65535 : 1 + random() % 300, static_cast<char>('a' + i % 26)),
+             .offset = static_cast<std::uint32_t>(i),
+             .extra = std::string(i == 7 ? 65535 : 0, 'x'),
+             .comment = std::string(commentSize, 'c')});
+    }
+    ZipDirectory dir;
+    std::string error;
+    std::vector<std::byte> bytes = Archive(records);
+    ASSERT_GT(bytes.size(), 3u * 256 * 1024);
+    ASSERT_TRUE(Read(bytes, dir, error)) << error;
+    ASSERT_EQ(dir.members.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(dir.members[i].name, records[i].name) << i;
+        EXPECT_EQ(dir.members[i].localHeaderOffset, i) << i;
+    }
+    // The end record claims one more record than the directory holds.
+    ByteWriter w;
+    for (const auto& r : records) zvfs_test::CentralHeader(w, r);
+    zvfs_test::EndRecord(w, records.size() + 1, w.Size(), 0);
+    EXPECT_FALSE(Read(w.bytes, dir, error));
+    EXPECT_EQ(error, kBadCentralRecord);
+}
