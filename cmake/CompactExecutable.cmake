@@ -2,15 +2,13 @@
 # its own (set for all code in the top-level CMakeLists.txt) so that the linker drops those that
 # nothing reaches; on ELF systems the relative relocations of the position-independent
 # executable are packed (DT_RELR: a few hundred bytes instead of 24 bytes per pointer in its
-# data), and on Linux the unwind tables of the static Tcl and Tk stay out
-# (cmake/runtime_c_unwind.ld). Each step is taken where the linker accepts it. Sanitizer builds
-# are left as they are: they never ship, and their reports unwind through every frame.
+# data), and the unwind tables of the static Tcl and Tk stay out (cmake/runtime_c_unwind.ld).
+# Each step is taken where the linker accepts it. Sanitizer builds are left as they are: they
+# never ship, and their reports unwind through every frame.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QUENLET_LINKER_PACKS_RELOCATIONS)
 set(QUENLET_C_UNWIND_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/runtime_c_unwind.ld)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  check_linker_flag(CXX "-Wl,-T,${QUENLET_C_UNWIND_SCRIPT}" QUENLET_LINKER_DROPS_C_UNWIND)
-endif()
+check_linker_flag(CXX "-Wl,-T,${QUENLET_C_UNWIND_SCRIPT}" QUENLET_LINKER_DROPS_C_UNWIND)
 
 function(quenlet_compact_executable target)
   if(QUENLET_SANITIZE OR QUENLET_TSAN)
