@@ -3,7 +3,8 @@
 #   ZIP writer (stowage::zipfile::addtree, level 6)  vs  Info-ZIP zip -6 -r     goal >= 2.0
 #     (the tree's files are within the whole-buffer bound: libdeflate compresses each in one call)
 #   tar writer (stowage::tarfile::addtree)            vs  GNU tar -c             goal >= 0.9
-#     (and the same bytes as one member, to show the data path apart from per-file costs)
+#     (and the same bytes as one member, to show the data path apart from per-file costs;
+#     both tar cases alternate GNU tar and ours over five rounds)
 #   stowage::gzip -level 6 on the tree as one file    vs  gzip -6                goal >= 0.9
 #     (256 MiB: past the bound, zlib streaming) and on its first 32 MiB (at the bound: libdeflate)
 #   stowage::gunzip of gzip's output                  vs  gzip -dc               goal >= 0.9
@@ -66,16 +67,34 @@ measure() {
     done
     echo "$best_s $best_cpu $best_kb"
 }
+# The same for a baseline (a shell command line) and our command, run alternately for $pairs
+# rounds (five): on a shared machine both then meet the same moments of load, where three runs of
+# one followed by three of the other can land in a quiet and a busy spell. Prints the best elapsed
+# and CPU seconds of the baseline, then of ours.
+measure_pair() {
+    local baseline=$1 bs="" bc="" os="" oc="" s c
+    shift
+    for _ in $(seq "${pairs:-5}"); do
+        read -r s c _ < <(runs=1 measure sh -c "$baseline")
+        if [ -z "$bs" ] || awk "BEGIN{exit !($s < $bs)}"; then bs=$s; fi
+        if [ -z "$bc" ] || awk "BEGIN{exit !($c < $bc)}"; then bc=$c; fi
+        read -r s c _ < <(runs=1 measure "$@")
+        if [ -z "$os" ] || awk "BEGIN{exit !($s < $os)}"; then os=$s; fi
+        if [ -z "$oc" ] || awk "BEGIN{exit !($c < $oc)}"; then oc=$c; fi
+    done
+    echo "$bs $bc $os $oc"
+}
 ratio() { awk "BEGIN{printf \"%.2f\", $1}"; }
 mib=256
 
 read -r zip_s zip_c _ < <(measure sh -c "cd '$work/tree' && rm -f '$work/base.zip' && zip -6 -r -q '$work/base.zip' .")
 read -r ourzip_s ourzip_c _ < <(measure "$shell" "$script" ziptree "$work/tree" "$work/ours.zip")
-read -r tar_s tar_c _ < <(measure sh -c "rm -f '$work/base.tar' && tar -cf '$work/base.tar' -C '$work/tree' .")
-read -r ourtar_s ourtar_c _ < <(measure "$shell" "$script" tartree "$work/tree" "$work/ours.tar")
+# The tar runs take about a second each: GNU tar and ours alternate, five rounds.
+read -r tar_s tar_c ourtar_s ourtar_c < <(measure_pair "rm -f '$work/base.tar' && tar -cf '$work/base.tar' -C '$work/tree' ." \
+    "$shell" "$script" tartree "$work/tree" "$work/ours.tar")
 # The same bytes as one member: the data path without the per-file costs.
-read -r tar1_s tar1_c _ < <(measure sh -c "rm -f '$work/base1.tar' && tar -cf '$work/base1.tar' -C '$work' all256")
-read -r ourtar1_s ourtar1_c _ < <(measure "$shell" "$script" tarfile "$work/all256" "$work/ours1.tar")
+read -r tar1_s tar1_c ourtar1_s ourtar1_c < <(measure_pair "rm -f '$work/base1.tar' && tar -cf '$work/base1.tar' -C '$work' all256" \
+    "$shell" "$script" tarfile "$work/all256" "$work/ours1.tar")
 read -r gz_s gz_c _ < <(measure sh -c "rm -f '$work/base.gz' && gzip -6 -c '$work/all256' > '$work/base.gz'")
 read -r ourgz_s ourgz_c gz256_kb < <(measure "$shell" "$script" gzip "$work/all256" "$work/ours.gz")
 read -r gz32_s gz32_c _ < <(measure sh -c "rm -f '$work/base32.gz' && gzip -6 -c '$work/all32' > '$work/base32.gz'")
