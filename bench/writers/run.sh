@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writer throughput and memory on 256 MiB of mixed data (a tree of real files of this machine):
 #   ZIP writer (stowage::zipfile::addtree, level 6)  vs  Info-ZIP zip -6 -r     goal >= 2.0
-#     (the tree's files are within the whole-buffer bound: libdeflate compresses each in one call)
+#     (the tree's files are within the whole-buffer bound: libdeflate compresses each in one call;
+#     zip and ours alternate over five rounds)
 #   tar writer (stowage::tarfile::addtree)            vs  GNU tar -c             goal >= 0.9
 #     (and the same bytes as one member, to show the data path apart from per-file costs;
 #     both tar cases alternate GNU tar and ours over five rounds)
@@ -87,8 +88,9 @@ measure_pair() {
 ratio() { awk "BEGIN{printf \"%.2f\", $1}"; }
 mib=256
 
-read -r zip_s zip_c _ < <(measure sh -c "cd '$work/tree' && rm -f '$work/base.zip' && zip -6 -r -q '$work/base.zip' .")
-read -r ourzip_s ourzip_c _ < <(measure "$shell" "$script" ziptree "$work/tree" "$work/ours.zip")
+# zip -6 and ours alternate too, so that the ratio compares runs that met the same load.
+read -r zip_s zip_c ourzip_s ourzip_c < <(measure_pair "cd '$work/tree' && rm -f '$work/base.zip' && zip -6 -r -q '$work/base.zip' ." \
+    "$shell" "$script" ziptree "$work/tree" "$work/ours.zip")
 # The tar runs take about a second each: GNU tar and ours alternate, five rounds.
 read -r tar_s tar_c ourtar_s ourtar_c < <(measure_pair "rm -f '$work/base.tar' && tar -cf '$work/base.tar' -C '$work/tree' ." \
     "$shell" "$script" tartree "$work/tree" "$work/ours.tar")
