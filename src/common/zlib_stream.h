@@ -36,11 +36,11 @@ private:
 };
 
 // `windowBits` as zlib's deflateInit2 takes it (negative: raw deflate, no
-// header or checksum); memory level 9, default strategy.
+// header or checksum; 16 added: the gzip wrapper); memory level 9 unless given, default strategy.
 class DeflateStream : public ZlibStream<deflateEnd> {
 public:
-    int init(int level, int windowBits) {
-        return started(deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY));
+    int init(int level, int windowBits, int memLevel = 9) {
+        return started(deflateInit2(&stream_, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
+#include "stowage/deflate_whole.h"
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
 #include "stowage/lzma_copy.h"
@@ -36,6 +37,8 @@ struct Member {
     MemberCipher cipher;
     StowageBlock in;
     StowageBlock out;
+    StowageWholeDeflate whole;  // for a zlib member compressed in one piece
+    bool compressWhole = false;
 };
 
 int CheckLimit(Tcl_Interp* interp, Tcl_WideInt value, const char* what, Tcl_Obj* fileName) {
@@ -82,6 +85,9 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Member& m
         return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     if (compressed && m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    // Without the memory for it a small file streams like a large one.
+    m.compressWhole = m.method == bale::Method::Zlib && StowageDeflatesWhole(r.size()) &&
+                      m.whole.reserve(static_cast<std::size_t>(r.size()), r.level.value_or(Z_DEFAULT_COMPRESSION));
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
 }
 
@@ -102,6 +108,11 @@ int CopyStored(Tcl_Interp* interp, Member& m) {
 }
 
 int CopyDeflated(Tcl_Interp* interp, Member& m) {
+    if (m.compressWhole) {
+        return StowageDeflateWhole(
+            interp, m.whole, m.input, m.in, nullptr,
+            [&](unsigned char* data, std::size_t length) { return PutStored(interp, m, data, length); });
+    }
     DeflateStream stream;
     if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
         return TCL_ERROR;

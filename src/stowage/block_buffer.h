@@ -20,13 +20,23 @@ public:
 
     // Allocates `size` bytes; on failure leaves a message in the interpreter.
     int allocate(Tcl_Interp* interp, int size) {
-        data_ = reinterpret_cast<unsigned char*>(Tcl_AttemptAlloc(static_cast<unsigned>(size)));
-        if (data_ == nullptr) {
+        if (!attempt(static_cast<std::size_t>(size))) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("not enough memory for a buffer of %d bytes", size));
             return TCL_ERROR;
         }
-        size_ = static_cast<std::size_t>(size);
         return TCL_OK;
+    }
+
+    // Allocates `size` bytes (at least one, so that an empty block has an address); false when
+    // the memory cannot be had, for callers that have another way to go.
+    bool attempt(std::size_t size) {
+        if (data_) Tcl_Free(reinterpret_cast<char*>(std::exchange(data_, nullptr)));
+        size_ = 0;
+        if (size > static_cast<std::size_t>(static_cast<unsigned>(-1))) return false;
+        data_ = reinterpret_cast<unsigned char*>(Tcl_AttemptAlloc(static_cast<unsigned>(size ? size : 1)));
+        if (data_ == nullptr) return false;
+        size_ = size;
+        return true;
     }
 
     unsigned char* data() const { return data_; }

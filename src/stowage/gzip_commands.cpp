@@ -1,5 +1,6 @@
-// stowage::gzip and stowage::gunzip: stream one file through zlib's gzip file
-// interface in fixed blocks, optionally deleting the source after success.
+// stowage::gzip and stowage::gunzip: one file into a gzip file (compressed by gzip_compress.h and
+// written through zlib's gzip file interface) and back (read through it in fixed blocks),
+// optionally deleting the source after success.
 #include "stowage/gzip_commands.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/fail.h"
+#include "stowage/gzip_compress.h"
 #include "stowage/gzip_file.h"
 
 namespace quenlet::stowage {
@@ -87,9 +89,11 @@ int RefuseSameFile(Tcl_Interp* interp, const GzipRequest& request) {
 
 // A source that exists but is no regular file is refused before it is opened: opening a FIFO
 // would wait for a writer for ever. A missing source is left to the open, which names the reason.
-int RefuseSpecialSource(Tcl_Interp* interp, Tcl_Obj* source) {
+// Gives the size of a source that exists.
+int RefuseSpecialSource(Tcl_Interp* interp, Tcl_Obj* source, Tcl_WideInt* size = nullptr) {
     Tcl_StatBuf status{};
     if (Tcl_FSStat(source, &status) != 0) return TCL_OK;
+    if (size) *size = static_cast<Tcl_WideInt>(status.st_size);
     return StowageRequireRegularFile(interp, source, status);
 }
 
@@ -130,37 +134,26 @@ int GzipCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
         TCL_OK) {
         return TCL_ERROR;
     }
-    const std::string mode = "wb" + std::to_string(request.level);
     if (!request.target) request.target.reset(Tcl_ObjPrintf("%s.gz", Tcl_GetString(request.source)));
     if (RefuseSameFile(interp, request) != TCL_OK) return TCL_ERROR;
-    if (RefuseSpecialSource(interp, request.source) != TCL_OK) return TCL_ERROR;
+    Tcl_WideInt size = -1;
+    if (RefuseSpecialSource(interp, request.source, &size) != TCL_OK) return TCL_ERROR;
 
     ChannelOwner source;
     if (OpenBinary(interp, request.source, "r", 0, source) != TCL_OK) return TCL_ERROR;
     // A file inside a mounted archive has no operating-system handle: read it through Tcl.
     const bool virtualInput = StowageIsVfsPath(request.source);
 
+    // The member is compressed here and the gzip file only writes it out ("T": as it is).
     const char* native = NativeName(request.target.get());
-    GzFile gz(native ? OpenGzipNative(native, mode.c_str()) : nullptr);
+    GzFile gz(native ? OpenGzipNative(native, "wbT") : nullptr);
     if (!gz) {
         Tcl_SetObjResult(
             interp, Tcl_ObjPrintf("failed to open \"%s\" for output", Tcl_GetString(request.target.get())));
         return TCL_ERROR;
     }
-    StowageBlock block;
-    if (block.allocate(interp, kCopyBlock) != TCL_OK) return TCL_ERROR;
-    for (;;) {
-        const long got = StowageReadInput(source.get(), block.data(), block.size(), virtualInput);
-        if (got < 0) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(request.source),
-                                                   Tcl_PosixError(interp)));
-            return TCL_ERROR;
-        }
-        if (got == 0) break;
-        if (gzwrite(gz.get(), block.data(), static_cast<unsigned>(got)) < got) {
-            return StowageFail(interp, "error writing compressed data");
-        }
-    }
+    const GzipSource from{request.source, source.get(), virtualInput, size};
+    if (StowageGzipCompress(interp, from, request.level, gz.get()) != TCL_OK) return TCL_ERROR;
     return Finish(interp, request, source, gz, nullptr);
 }
 

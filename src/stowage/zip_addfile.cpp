@@ -14,6 +14,7 @@
 #include "stowage/archive_io.h"
 #include "stowage/block_buffer.h"
 #include "stowage/deflate_copy.h"
+#include "stowage/deflate_whole.h"
 #include "stowage/dos_time.h"
 #include "stowage/fail.h"
 #include "stowage/info_array.h"
@@ -40,6 +41,8 @@ struct ZipMember {
     StowageInput input;
     StowageBlock in;
     StowageBlock out;
+    StowageWholeDeflate whole;  // for a file compressed in one piece
+    bool compressWhole = false;
     zip::MemberFields fields;
     std::uint32_t crc = 0;
 };
@@ -69,6 +72,9 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
     if (m.archive.begin(interp, r.archive, StowagePosition::Required) != TCL_OK) return TCL_ERROR;
     if (m.in.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
     if (m.out.allocate(interp, r.bufferSize) != TCL_OK) return TCL_ERROR;
+    // Without the memory for it a small file streams like a large one.
+    m.compressWhole = StowageDeflatesWhole(r.size()) &&
+                      m.whole.reserve(static_cast<std::size_t>(r.size()), r.level.value_or(Z_DEFAULT_COMPRESSION));
     // Opened before anything is written, so that a file that cannot be read
     // leaves no trace in the archive.
     return m.input.open(interp, r.fileName, r.size(), r.virtualInput, r.nativePath);
@@ -76,17 +82,21 @@ int PrepareMember(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], ZipMember
 
 // Compresses the input behind the name, checksumming each block as it is read.
 int CopyDeflated(Tcl_Interp* interp, ZipMember& m) {
-    DeflateStream stream;
-    if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
-        return TCL_ERROR;
-    uLong crc = crc32(0, Z_NULL, 0);
-    const int rc = StowageDeflateCopy(
-        interp, stream, m.input, m.in, m.out,
-        [&](const unsigned char* data, std::size_t length) {
-            crc = crc32(crc, data, static_cast<uInt>(length));
-        },
-        [&](unsigned char* data, std::size_t length) { return m.archive.write(interp, data, length); });
-    m.crc = static_cast<std::uint32_t>(crc);
+    std::uint32_t crc = 0;
+    auto checksum = [&](const unsigned char* data, std::size_t length) {
+        crc = libdeflate_crc32(crc, data, length);
+    };
+    auto write = [&](unsigned char* data, std::size_t length) { return m.archive.write(interp, data, length); };
+    int rc = TCL_OK;
+    if (m.compressWhole) {
+        rc = StowageDeflateWhole(interp, m.whole, m.input, m.in, checksum, write);
+    } else {
+        DeflateStream stream;
+        if (StowageStartDeflate(interp, stream, m.request.level.value_or(Z_DEFAULT_COMPRESSION)) != TCL_OK)
+            return TCL_ERROR;
+        rc = StowageDeflateCopy(interp, stream, m.input, m.in, m.out, checksum, write);
+    }
+    m.crc = crc;
     return rc;
 }
 
