@@ -97,7 +97,8 @@ bool VfsFileTable::HasKey(const VfsEntry* entry, std::string_view key) {
     return EqualsLowered(entry->name(), key);
 }
 
-VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
+template <class Match>
+VfsEntry* VfsFileTable::FirstMatch(std::uint32_t hash, Match&& match) const {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     const std::uint8_t tag = Tag(hash);
@@ -105,29 +106,23 @@ VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
         if (tags_[i] == 0) return nullptr;
         if (tags_[i] != tag) continue;
         VfsEntry* entry = slots_[i];
-        if (entry->hash == hash && HasKey(entry, key)) return entry;
+        if (entry->hash == hash && match(entry)) return entry;
     }
 }
 
+VfsEntry* VfsFileTable::Find(std::string_view key, std::uint32_t hash) const {
+    return FirstMatch(hash, [&](const VfsEntry* entry) { return HasKey(entry, key); });
+}
+
 VfsEntry* VfsFileTable::FindChild(const VfsEntry* parent, std::string_view name, std::uint32_t hash) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    const std::uint8_t tag = Tag(hash);
-    for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
-        if (tags_[i] == 0) return nullptr;
-        if (tags_[i] != tag) continue;
-        VfsEntry* entry = slots_[i];
-        if (entry->hash != hash) continue;
-        if (entry->parent == parent) {
-            if (EqualsIgnoringCase(entry->name(), name)) return entry;
-            continue;
-        }
+    return FirstMatch(hash, [&](const VfsEntry* entry) {
+        if (entry->parent == parent) return EqualsIgnoringCase(entry->name(), name);
         // The same path reached otherwise: another mount's mount point inside this one.
         std::string key = VfsLowerAscii(VfsTables::FullPath(parent));
         key.push_back('/');
         key += VfsLowerAscii(name);
-        if (HasKey(entry, key)) return entry;
-    }
+        return HasKey(entry, key);
+    });
 }
 
 void VfsFileTable::Place(VfsEntry* entry) {

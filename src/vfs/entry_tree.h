@@ -153,6 +153,10 @@ public:
     static bool HasKey(const VfsEntry* entry, std::string_view key);
 
 private:
+    // The first entry on `hash`'s probe sequence that has that hash and that `match` accepts.
+    template <class Match>
+    VfsEntry* FirstMatch(std::uint32_t hash, Match&& match) const;
+
     std::size_t Home(std::uint32_t hash) const {
         return static_cast<std::size_t>((hash * 0x9E3779B1u) >> shift_);
     }

@@ -9,37 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "deflate_samples.h"
+
 using namespace quenlet::vfs;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes SampleText(std::size_t size) {
-    Bytes out(size);
-    std::uint32_t x = 12345;
-    for (std::size_t i = 0; i < size; ++i) {
-        x = x * 1103515245u + 12345u;
-        // Mostly repetitive text with some noise, so that matches and literals both occur.
-        out[i] = (i % 97 < 80) ? static_cast<unsigned char>("archive member "[i % 15])
-                               : static_cast<unsigned char>(x >> 24);
-    }
-    return out;
-}
-
-Bytes RawDeflate(const Bytes& in) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, in.size()));
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
+using samples::Bytes;
+using samples::RawDeflate;
+using samples::SampleText;
 
 // The .lzma ("alone") format without its 8-byte size field: properties, dictionary size, data.
 Bytes LzmaMember(const Bytes& in) {

@@ -8,40 +8,18 @@
 #include <vector>
 
 #include "common/whole_deflate.h"
+#include "deflate_samples.h"
 
 using namespace quenlet::vfs;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Sample(std::size_t size) {
-    Bytes out(size);
-    std::uint32_t x = 99;
-    for (std::size_t i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        out[i] = (i % 64 < 48) ? static_cast<unsigned char>("whole member "[i % 13])
-                               : static_cast<unsigned char>(x >> 24);
-    }
-    return out;
-}
-
-Bytes RawDeflate(const Bytes& in) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&s, in.size()));
-    s.next_in = const_cast<Bytef*>(in.data());
-    s.avail_in = static_cast<uInt>(in.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
+using samples::Bytes;
+using samples::RawDeflate;
+using samples::SampleText;
 
 TEST(WholeInflate, DecodesToExactlyTheExpectedSize) {
-    const Bytes plain = Sample(300000);
+    const Bytes plain = SampleText(300000);
     Bytes packed = RawDeflate(plain);
     packed.insert(packed.end(), {0xde, 0xad});  // bytes after the stream's end do not matter
     const VfsWholeInflateResult r = VfsInflateWhole(packed.data(), packed.size(), plain.size());
@@ -57,7 +35,7 @@ TEST(WholeInflate, EmptyStream) {
 // A recorded size that differs from what the stream holds, either way, and damaged or cut
 // data are all refused, and nothing is written past the buffer (the sanitizer build checks).
 TEST(WholeInflate, RefusesWhatDoesNotDecodeToTheExpectedSize) {
-    const Bytes plain = Sample(100000);
+    const Bytes plain = SampleText(100000);
     Bytes packed = RawDeflate(plain);
     Bytes damaged = packed;
     damaged[0] |= 0x06;  // the reserved block type
