@@ -61,18 +61,14 @@ open(sys.argv[1], "wb").write(b"".join(parts)[: 64 * 1024 * 1024])
 PY
 cat >"$work/zlib.tcl" <<'EOF2'
 set f [open [lindex $argv 0] rb]; set data [read $f]; close $f
-# CPU time of this process in seconds: the first field of schedstat counts nanoseconds on a CPU.
-proc cpu {} {
-    set f [open /proc/self/schedstat]; set t [lindex [read $f] 0]; close $f
-    return [expr {$t / 1e9}]
-}
+source [lindex $argv 1]
 # The best of three by wall time, as "wall cpu".
 proc best {script} {
     set best {}
     for {set i 0} {$i < 3} {incr i} {
-        set t [clock microseconds]; set c [cpu]
+        set t [clock microseconds]; set c [cpuSeconds]
         set r [uplevel 1 $script]
-        set c [expr {[cpu] - $c}]
+        set c [expr {[cpuSeconds] - $c}]
         set t [expr {([clock microseconds] - $t) / 1e6}]
         if {$best eq {} || $t < [lindex $best 0]} {set best [list $t $c]}
     }
@@ -101,7 +97,7 @@ def compress():
 packed = compress()
 print(best(compress), best(lambda: zlib.decompress(packed)), len(packed))
 EOF2
-read -r our_c our_cc our_d our_dc our_len < <("$quenletsh" "$work/zlib.tcl" "$work/data.bin")
+read -r our_c our_cc our_d our_dc our_len < <("$quenletsh" "$work/zlib.tcl" "$work/data.bin" "$PWD/bench/cpu_seconds.tcl")
 read -r py_c py_cc py_d py_dc py_len < <("$python" "$work/zlib.py" "$work/data.bin")
 [ "$our_len" = "$py_len" ] || echo "note: compressed sizes differ: $our_len vs $py_len"
 report "zlib compress 64MiB" "$our_c" "$py_c" "$our_cc" "$py_cc"

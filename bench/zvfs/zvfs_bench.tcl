@@ -10,21 +10,7 @@
 #   memory ARCHIVE        resident bytes before the mount, the peak during it, and after it
 lassign $argv what zip
 
-# CPU seconds this thread has used: the scheduler's count (nanoseconds) where Linux shows
-# it, else the process's user and system clock ticks.
-proc cpuSeconds {} {
-    if {![catch {open /proc/thread-self/sched} f]} {
-        set text [read $f]
-        close $f
-        if {[regexp {se\.sum_exec_runtime\s*:\s*([0-9.]+)} $text -> ms]} {
-            return [expr {$ms / 1000.0}]
-        }
-    }
-    set f [open /proc/self/stat]
-    set fields [lrange [split [regsub {^.*\) } [read $f] {}]] 11 12]
-    close $f
-    return [expr {([lindex $fields 0] + [lindex $fields 1]) / 100.0}]
-}
+source [file join [file dirname [info script]] .. cpu_seconds.tcl]
 
 # Keeps the lowest value in a variable.
 proc keepLowest {varName value} {
