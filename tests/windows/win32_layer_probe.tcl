@@ -5,6 +5,8 @@
 # CASESFILE holds, in UTF-8, a dict from shortcut names to createShortcut option lists; each
 # shortcut is written to LINKDIR/NAME.lnk. Each DLL path is asked for its version.
 lassign $argv outFile linkDir casesFile
+# The folder words of getFolder, in table order ($words57).
+source [file join [file dirname [info script]] .. unit windows folder_words.tcl]
 set f [open $casesFile]
 fconfigure $f -encoding utf-8
 set cases [read $f]
@@ -16,14 +18,7 @@ foreach {name options} $cases {
     dict set answers shortcut $name [list $code $message]
 }
 
-foreach word {DESKTOP INTERNET PROGRAMS CONTROLS PRINTERS PERSONAL FAVORITES STARTUP RECENT SENDTO
-    BITBUCKET STARTMENU DESKTOPDIRECTORY DRIVES NETWORK NETHOOD FONTS TEMPLATES COMMON_STARTMENU
-    COMMON_PROGRAMS COMMON_STARTUP COMMON_DESKTOPDIRECTORY APPDATA PRINTHOOD ALTSTARTUP COMMON_ALTSTARTUP
-    COMMON_FAVORITES INTERNET_CACHE COOKIES HISTORY MYDOCUMENTS MYMUSIC MYVIDEO LOCAL_APPDATA
-    COMMON_APPDATA WINDOWS SYSTEM PROGRAM_FILES MYPICTURES PROFILE SYSTEMX86 PROGRAM_FILESX86
-    PROGRAM_FILES_COMMON PROGRAM_FILES_COMMONX86 COMMON_TEMPLATES COMMON_DOCUMENTS COMMON_ADMINTOOLS
-    ADMINTOOLS CONNECTIONS COMMON_MUSIC COMMON_PICTURES COMMON_VIDEO RESOURCES RESOURCES_LOCALIZED
-    COMMON_OEM_LINKS CDBURN_AREA COMPUTERSNEARME} {
+foreach word $words57 {
     # With a shell older than 5.0 the words after HISTORY are refused.
     if {[catch {quenlet::Windows::getFolder $word} path]} {set path [list refused $path]}
     dict set answers folder $word $path
