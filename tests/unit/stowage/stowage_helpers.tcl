@@ -84,7 +84,8 @@ proc rawInflate {bytes} {
 # written byte at each end must take almost no blocks, and 2 GiB must be free. Large-payload
 # cases need both and are skipped without them.
 proc sparseFilesWork {dir} {
-    set probe [file join $dir sparse.probe]
+    # Suites that run at once share the directory: each probes with a file of its own.
+    set probe [file join $dir sparse.probe.[pid]]
     try {
         set f [open $probe wb]
         puts -nonewline $f x
